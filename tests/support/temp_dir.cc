@@ -1,0 +1,49 @@
+#include "support/temp_dir.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+namespace kelmar::testing {
+
+TempDir::TempDir() {
+  std::string pattern = "/tmp/kelmar-test-XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr) std::abort();
+  path_ = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+void TempDirTest::SetUp() {
+  old_cwd_ = std::filesystem::current_path().string();
+  std::filesystem::current_path(dir_.path());
+}
+
+void TempDirTest::TearDown() { std::filesystem::current_path(old_cwd_); }
+
+void TempDirTest::WriteFile(const std::string& name, const std::string& bytes) const {
+  std::ofstream out(dir_ / name, std::ios::binary | std::ios::trunc);
+  out << bytes;
+  ASSERT_TRUE(out.good()) << name;
+}
+
+std::string TempDirTest::ReadFile(const std::string& name) const {
+  std::ifstream in(dir_ / name, std::ios::binary);
+  if (!in) return "<missing>";
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+bool TempDirTest::Exists(const std::string& name) const {
+  return std::filesystem::exists(dir_ / name);
+}
+
+}  // namespace kelmar::testing
