@@ -1,0 +1,37 @@
+#include "app/command_tail.h"
+
+namespace kelmar {
+
+std::string CommandTail(int argc, const char* const* argv) {
+  std::string joined;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) joined += ' ';
+    joined += argv[i];
+  }
+  std::size_t begin = joined.find_first_not_of(' ');
+  if (begin == std::string::npos) return "";
+  std::string tail;
+  for (std::size_t i = begin; i < joined.size() && tail.size() < kMaxCommandTail; ++i) {
+    char c = joined[i];
+    if (c == '\r' || c == '\0') break;
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    tail += c;
+  }
+  return tail;
+}
+
+bool WantsHelp(std::string_view tail) {
+  return tail.find("/H") != std::string_view::npos || tail.find("-H") != std::string_view::npos ||
+         tail == "?";
+}
+
+std::string DeriveBaseName(std::string_view tail) {
+  constexpr std::string_view kExtension = ".SIT";
+  if (tail.size() >= kExtension.size() &&
+      tail.substr(tail.size() - kExtension.size()) == kExtension) {
+    tail.remove_suffix(kExtension.size());
+  }
+  return std::string(tail);
+}
+
+}  // namespace kelmar

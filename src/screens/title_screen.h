@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "services/console.h"
+#include "services/end_program.h"
+
+namespace kelmar {
+
+/// The 23 rows of the title and help screen, 76 code page 437 bytes each.
+const std::vector<std::string>& TitleScreenRows();
+
+/// Clears the screen, draws the title rows from the top left and ends the
+/// program; the cursor is left at the start of the row below them.
+[[noreturn]] void ShowTitleScreen(Console& console, Termination& termination);
+
+}  // namespace kelmar

@@ -1,0 +1,162 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kelmar {
+
+constexpr int kScreenColumns = 80;
+constexpr int kScreenRows = 25;
+/// The cursor column of the row-full state: a byte was just written in the
+/// last column, and the move to the next row waits for the next byte.
+constexpr int kRowFullColumn = kScreenColumns + 1;
+
+/// The cursor's shape while line input waits for a key.
+enum class CursorShape { kUnderline, kBlock };
+
+class Console;
+
+/// Where the console's effects leave the program: the terminal that mirrors
+/// its screen, and standard output when that is redirected. The real one is
+/// the Linux terminal; tests use one that records.
+class ConsoleDevice {
+ public:
+  virtual ~ConsoleDevice() = default;
+  /// Brings the terminal in step with the console's screen.
+  virtual void ShowScreen(const Console& console) = 0;
+  /// Sends bytes to the redirected standard output; refused writes are ignored.
+  virtual void WriteOutput(std::string_view bytes) = 0;
+  /// Sounds the bell.
+  virtual void Bell() = 0;
+};
+
+/// What the console finds when the run starts.
+struct ConsoleStart {
+  int rows = kScreenRows;  // 25 or more; the last is the function-key line
+  int cursor_row = kScreenRows;
+  int cursor_column = 1;
+  bool output_redirected = false;
+  bool input_redirected = false;
+};
+
+/// The run's text screen: cells of one code page 437 byte, the cursor, the
+/// text area above the function-key line and its scrolling, and the
+/// redirected output. Pure: every effect reaches the world through the
+/// ConsoleDevice, once per operation.
+class Console {
+ public:
+  Console(const ConsoleStart& start, ConsoleDevice& device);
+  Console(const Console&) = delete;
+  Console& operator=(const Console&) = delete;
+
+  /// Blanks the text area, draws the function-key line and homes the cursor.
+  void ClearScreen();
+  /// Moves the cursor. Failure 5 for a position that is not allowed.
+  void LocateCursor(int row, int column);
+  /// Writes `text` at the cursor; a text that does not fit the rest of a
+  /// row that already holds something starts on the next row.
+  void PrintText(std::string_view text);
+  /// PrintText, then a line end.
+  void PrintLine(std::string_view text);
+  /// Writes one byte; the ten control bytes act instead of being shown.
+  void WriteChar(std::uint8_t byte);
+  /// The line end: WriteChar of byte 13.
+  void EndLine();
+  /// The column at which the next byte goes: the cursor's, or the output
+  /// column of the redirected output.
+  int CursorColumn() const;
+  int ScreenWidth() const { return kScreenColumns; }
+  void Beep();
+  /// Draws the last row by the function-key line's shown flag.
+  void ShowFunctionKeyLine();
+
+  // Line input's own steps.
+
+  /// Shows `byte` as its glyph on the screen, whatever the redirection,
+  /// wrapping at the last column and scrolling the text area.
+  void EchoGlyph(std::uint8_t byte);
+  /// Puts the screen's cursor anywhere on the screen, row-full state included.
+  void MoveCursor(int row, int column);
+  /// Sends bytes to the redirected output as WriteChar would.
+  void WriteToOutput(std::string_view bytes);
+  void SetFunctionKeyLineShown(bool shown) { function_key_line_shown_ = shown; }
+  /// The platform's cursor is shown only while line input waits.
+  void SetCursorShown(bool shown, CursorShape shape = CursorShape::kUnderline);
+
+  /// The end of the run: a shown function-key line is hidden.
+  void HideFunctionKeyLineAtEnd();
+
+  /// Defers the device's updates until the outermost Hold ends, so that a
+  /// run of operations reaches the terminal in one piece.
+  class Hold {
+   public:
+    explicit Hold(Console& console);
+    ~Hold();
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+
+   private:
+    Console& console_;
+  };
+
+  // State, for the device and for tests.
+  int rows() const { return rows_; }
+  int text_rows() const { return rows_ - 1; }
+  int cursor_row() const { return row_; }
+  /// 1 to 80, or kRowFullColumn.
+  int cursor_column() const { return column_; }
+  /// The byte of a cell, rows and columns from 1.
+  std::uint8_t cell(int row, int column) const { return cells_[Index(row, column)]; }
+  /// False for a cell nothing of this run has written, cleared or scrolled in:
+  /// the terminal keeps what it showed there before the run.
+  bool known(int row, int column) const { return known_[Index(row, column)] != 0; }
+  /// The text of a row, 80 bytes.
+  std::string RowText(int row) const;
+  bool function_key_line_shown() const { return function_key_line_shown_; }
+  bool cursor_shown() const { return cursor_shown_; }
+  CursorShape cursor_shape() const { return cursor_shape_; }
+  bool output_redirected() const { return output_redirected_; }
+  bool input_redirected() const { return input_redirected_; }
+  int output_column() const { return output_column_; }
+  /// How often the text area has scrolled so far.
+  std::uint64_t scroll_count() const { return scroll_count_; }
+  /// How often the whole text area was blanked so far.
+  std::uint64_t clear_count() const { return clear_count_; }
+
+ private:
+  std::size_t Index(int row, int column) const {
+    return static_cast<std::size_t>((row - 1) * kScreenColumns + (column - 1));
+  }
+  void FirstUse();
+  void NextRow();
+  void ScrollTextArea();
+  void BlankRow(int row);
+  void PutGlyph(std::uint8_t byte);
+  void ScreenByte(std::uint8_t byte);
+  void OutputByte(std::uint8_t byte);
+  void DrawFunctionKeyLine();
+  void Flush();
+
+  ConsoleDevice& device_;
+  const int rows_;
+  std::vector<std::uint8_t> cells_;
+  std::vector<std::uint8_t> known_;
+  int row_;
+  int column_;
+  bool scroll_pending_ = false;  // the run began on the last row
+  bool function_key_line_shown_ = false;
+  bool cursor_shown_ = false;
+  CursorShape cursor_shape_ = CursorShape::kUnderline;
+  const bool output_redirected_;
+  const bool input_redirected_;
+  int output_column_ = 1;
+  std::uint64_t scroll_count_ = 0;
+  std::uint64_t clear_count_ = 0;
+  int hold_depth_ = 0;
+  bool screen_dirty_ = false;
+  std::string pending_output_;  // redirected bytes not yet sent
+};
+
+}  // namespace kelmar

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace kelmar {
+
+/// The character a code page 437 byte shows: the graphic forms for the
+/// control bytes 1 to 31 and 127 as well, a blank for 0.
+char32_t Cp437ToUnicode(std::uint8_t byte);
+
+/// Appends the UTF-8 form of a code page 437 byte's character.
+void AppendCp437AsUtf8(std::uint8_t byte, std::string& out);
+
+/// The code page 437 bytes of a UTF-8 text whose characters all have one;
+/// any other character becomes "?".
+std::string Utf8ToCp437(std::string_view utf8);
+
+}  // namespace kelmar

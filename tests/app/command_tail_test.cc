@@ -1,0 +1,83 @@
+#include "app/command_tail.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace kelmar {
+namespace {
+
+std::string TailOf(std::vector<const char*> args) {
+  args.insert(args.begin(), "kelmar");
+  return CommandTail(static_cast<int>(args.size()), args.data());
+}
+
+TEST(CommandTail, FromArguments) {
+  struct Case {
+    std::vector<const char*> args;
+    std::string tail;
+  };
+  const Case kCases[] = {
+      {{}, ""},
+      {{"fonts"}, "FONTS"},
+      {{"fonts.sit"}, "FONTS.SIT"},
+      {{"two", "words"}, "TWO WORDS"},
+      {{"  ", " "}, ""},         // blanks only: the empty tail
+      {{"  lead"}, "LEAD"},      // leading blanks skipped
+      {{"trail "}, "TRAIL "},    // trailing blanks stay
+      {{"\ttab"}, "\tTAB"},      // a tab is no blank
+      {{"cut\rhere"}, "CUT"},    // a carriage return ends the tail
+      {{"caf\x82"}, "CAF\x82"},  // bytes above 127 unchanged
+      {{"x", "", "y"}, "X  Y"},  // each argument joined by one blank
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.tail);
+    EXPECT_EQ(TailOf(c.args), c.tail);
+  }
+}
+
+TEST(CommandTail, HoldsAtMost126Characters) {
+  std::string long_name(200, 'a');
+  EXPECT_EQ(TailOf({long_name.c_str()}), std::string(126, 'A'));
+}
+
+TEST(WantsHelp, Table) {
+  struct Case {
+    const char* tail;
+    bool help;
+  };
+  // The tail is upper-cased before the test, as CommandTail gives it.
+  const Case kCases[] = {
+      {"/H", true},          {"-H", true},   {"X-HY", true},   {"TIMES-HELV", true},
+      {"FONTS /HELP", true}, {"?", true},    {"? ", false},    {"??", false},
+      {"X?", false},         {"", false},    {"FONTS", false}, {"/h", false},  // not upper-cased
+      {"H", false},          {"/ H", false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.tail);
+    EXPECT_EQ(WantsHelp(c.tail), c.help);
+  }
+  EXPECT_TRUE(WantsHelp(TailOf({"/h"})));
+  EXPECT_TRUE(WantsHelp(TailOf({"--help"})));
+}
+
+TEST(DeriveBaseName, Table) {
+  struct Case {
+    const char* tail;
+    const char* base;
+  };
+  const Case kCases[] = {
+      {"FONTS.SIT", "FONTS"},         {"FONTS", "FONTS"},
+      {"FONTS.SIT.SIT", "FONTS.SIT"}, {".SIT", ""},
+      {"FONTS.SIT ", "FONTS.SIT "},   {"SIT", "SIT"},
+      {"FONTS.sit", "FONTS.sit"},     {"", ""},
+      {"A.SITX", "A.SITX"},           {"\tFONTS.SIT", "\tFONTS"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.tail);
+    EXPECT_EQ(DeriveBaseName(c.tail), c.base);
+  }
+}
+
+}  // namespace
+}  // namespace kelmar

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <sys/types.h>
+#include <termios.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct VTerm;
+struct VTermScreen;
+
+namespace kelmar::testing {
+
+/// How to start the program under test.
+struct PtyOptions {
+  std::vector<std::string> args;  // after the program's name
+  std::string cwd;                // working directory
+  int rows = 25;
+  int columns = 80;
+  std::optional<std::string> stdin_path;   // standard input from this file
+  std::optional<std::string> stdout_path;  // standard output to this file
+  std::string start_text;                  // fed to the emulator first, to leave a cursor somewhere
+};
+
+/// How the program ended.
+struct ExitStatus {
+  bool exited = false;
+  int code = -1;   // when exited
+  int signal = 0;  // when killed by a signal
+};
+
+/// The real binary on a pseudo-terminal, mirrored by a terminal emulator
+/// (libvterm) that answers its queries as a terminal would. The harness
+/// keeps the slave open, so the terminal's settings can be compared before
+/// and after the run.
+class PtySession {
+ public:
+  explicit PtySession(const PtyOptions& options);
+  ~PtySession();
+  PtySession(const PtySession&) = delete;
+  PtySession& operator=(const PtySession&) = delete;
+
+  /// Types bytes as the keyboard would.
+  void Send(std::string_view bytes);
+  /// Pumps output until `done` holds; false when `timeout` passes first.
+  bool WaitUntil(const std::function<bool()>& done,
+                 std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  /// Waits until `row` (from 1) contains `text` (UTF-8).
+  bool WaitForText(int row, std::string_view text,
+                   std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  /// Waits for the program to end; the status says how.
+  ExitStatus WaitExit(std::chrono::milliseconds timeout = std::chrono::seconds(20));
+  /// Pumps whatever output is there, for a short while.
+  void Settle(std::chrono::milliseconds quiet = std::chrono::milliseconds(150));
+  /// Sends a signal to the program.
+  void Kill(int signal_number);
+
+  /// A row as UTF-8, and as code page 437 bytes ("?" for characters it lacks).
+  std::string RowUtf8(int row) const;
+  std::string RowBytes(int row) const;
+  /// The cursor, rows and columns from 1.
+  int cursor_row() const;
+  int cursor_column() const;
+  bool cursor_visible() const { return observed_.cursor_visible; }
+  int bells() const { return observed_.bells; }
+  /// The whole screen, for a failed assertion's message.
+  std::string Dump() const;
+
+  /// The settings of the terminal now, and as they were before the start.
+  struct termios Settings() const;
+  const struct termios& settings_before() const { return before_; }
+  pid_t pid() const { return pid_; }
+
+ private:
+  friend struct PtySessionCallbacks;
+  /// What the emulator reports beside the cells.
+  struct Observed {
+    bool cursor_visible = true;
+    int bells = 0;
+  };
+
+  bool Pump(int timeout_ms);
+
+  int master_ = -1;
+  int slave_ = -1;
+  pid_t pid_ = -1;
+  std::optional<ExitStatus> status_;
+  VTerm* vterm_ = nullptr;
+  VTermScreen* screen_ = nullptr;
+  struct termios before_ {};
+  Observed observed_;
+  int rows_;
+  int columns_;
+};
+
+/// True when the two settings agree in every field a program could change.
+bool SameSettings(const struct termios& a, const struct termios& b);
+
+}  // namespace kelmar::testing
