@@ -88,11 +88,9 @@ void Termination::EndStep(std::uint16_t code, int exit_code) {
   }
   bool wait_due = code != 0 && (code & 0xFF00) != kStartupClass;
   if (wait_due && !console_.input_redirected() && !console_.output_redirected()) {
-    console_.SetCursorShown(true);
     console_.EndLine();
     for (char c : FailureText(kHitAnyKeyText)) console_.WriteChar(static_cast<std::uint8_t>(c));
     WaitForKey();
-    console_.SetCursorShown(false);
     console_.EndLine();
   }
   console_.HideFunctionKeyLineAtEnd();

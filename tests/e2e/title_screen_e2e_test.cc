@@ -41,7 +41,7 @@ TEST(TitleScreenE2e, HelpRequestsDrawTheRowsAndGiveTheTerminalBack) {
     EXPECT_EQ(session.RowBytes(25), std::string(80, ' '));
     EXPECT_EQ(session.cursor_row(), 24);
     EXPECT_EQ(session.cursor_column(), 1);
-    EXPECT_TRUE(session.cursor_visible());
+    EXPECT_TRUE(session.screen().cursor_visible());
     EXPECT_TRUE(SameSettings(session.Settings(), session.settings_before()));
   }
 }

@@ -7,14 +7,11 @@
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <vterm.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
-
-#include "services/cp437.h"
 
 namespace kelmar::testing {
 namespace {
@@ -28,54 +25,12 @@ void WriteAll(int fd, std::string_view bytes) {
   }
 }
 
-// The emulator's answers (the cursor-position report) go back to the program.
-void OnOutput(const char* bytes, size_t length, void* user) {
-  WriteAll(*static_cast<int*>(user), std::string_view(bytes, length));
-}
-
-void AppendUtf8(char32_t c, std::string& out) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 }  // namespace
 
-// The callbacks reach the observed state through the emulator's user pointer.
-struct PtySessionCallbacks {
-  static int OnTermProp(VTermProp prop, VTermValue* value, void* user) {
-    auto* observed = static_cast<PtySession::Observed*>(user);
-    if (prop == VTERM_PROP_CURSORVISIBLE) observed->cursor_visible = value->boolean != 0;
-    return 1;
-  }
-  static int OnBell(void* user) {
-    ++static_cast<PtySession::Observed*>(user)->bells;
-    return 1;
-  }
-};
-
-namespace {
-
-const VTermScreenCallbacks kCallbacks = [] {
-  VTermScreenCallbacks callbacks{};
-  callbacks.settermprop = PtySessionCallbacks::OnTermProp;
-  callbacks.bell = PtySessionCallbacks::OnBell;
-  return callbacks;
-}();
-
-}  // namespace
-
-PtySession::PtySession(const PtyOptions& options) : rows_(options.rows), columns_(options.columns) {
+PtySession::PtySession(const PtyOptions& options) : emulator_(options.rows, options.columns) {
   struct winsize size {};
-  size.ws_row = static_cast<unsigned short>(rows_);
-  size.ws_col = static_cast<unsigned short>(columns_);
+  size.ws_row = static_cast<unsigned short>(options.rows);
+  size.ws_col = static_cast<unsigned short>(options.columns);
   // A terminal as a shell leaves it: cooked, echoing, with signals.
   struct termios cooked {};
   cfmakeraw(&cooked);
@@ -95,15 +50,8 @@ PtySession::PtySession(const PtyOptions& options) : rows_(options.rows), columns
   }
   tcgetattr(slave_, &before_);
 
-  vterm_ = vterm_new(rows_, columns_);
-  vterm_set_utf8(vterm_, 1);
-  screen_ = vterm_obtain_screen(vterm_);
-  vterm_screen_reset(screen_, 1);
-  vterm_output_set_callback(vterm_, OnOutput, &master_);
-  vterm_screen_set_callbacks(screen_, &kCallbacks, &observed_);
-  if (!options.start_text.empty()) {
-    vterm_input_write(vterm_, options.start_text.data(), options.start_text.size());
-  }
+  emulator_.set_on_answer([this](std::string_view answer) { WriteAll(master_, answer); });
+  emulator_.Feed(options.start_text);
 
   std::vector<std::string> argv_storage = {KELMAR_BINARY_PATH};
   argv_storage.insert(argv_storage.end(), options.args.begin(), options.args.end());
@@ -138,7 +86,6 @@ PtySession::~PtySession() {
     kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
   }
-  if (vterm_ != nullptr) vterm_free(vterm_);
   if (master_ >= 0) close(master_);
   if (slave_ >= 0) close(slave_);
 }
@@ -155,7 +102,7 @@ bool PtySession::Pump(int timeout_ms) {
     for (;;) {
       ssize_t n = read(master_, buffer, sizeof buffer);
       if (n <= 0) break;
-      vterm_input_write(vterm_, buffer, static_cast<size_t>(n));
+      emulator_.Feed(std::string_view(buffer, static_cast<std::size_t>(n)));
       any = true;
     }
   }
@@ -199,42 +146,6 @@ void PtySession::Settle(std::chrono::milliseconds quiet) {
 }
 
 void PtySession::Kill(int signal_number) { kill(pid_, signal_number); }
-
-std::string PtySession::RowUtf8(int row) const {
-  std::string out;
-  for (int column = 0; column < columns_; ++column) {
-    VTermScreenCell cell;
-    VTermPos pos{row - 1, column};
-    vterm_screen_get_cell(screen_, pos, &cell);
-    AppendUtf8(cell.chars[0] == 0 ? U' ' : static_cast<char32_t>(cell.chars[0]), out);
-  }
-  return out;
-}
-
-std::string PtySession::RowBytes(int row) const { return Utf8ToCp437(RowUtf8(row)); }
-
-int PtySession::cursor_row() const {
-  VTermPos pos;
-  vterm_state_get_cursorpos(vterm_obtain_state(vterm_), &pos);
-  return pos.row + 1;
-}
-
-int PtySession::cursor_column() const {
-  VTermPos pos;
-  vterm_state_get_cursorpos(vterm_obtain_state(vterm_), &pos);
-  return pos.col + 1;
-}
-
-std::string PtySession::Dump() const {
-  std::string out = "screen (cursor at row " + std::to_string(cursor_row()) + ", column " +
-                    std::to_string(cursor_column()) + "):\n";
-  for (int row = 1; row <= rows_; ++row) {
-    char label[16];
-    std::snprintf(label, sizeof label, "%2d|", row);
-    out += label + RowUtf8(row) + "|\n";
-  }
-  return out;
-}
 
 struct termios PtySession::Settings() const {
   struct termios now {};

@@ -10,8 +10,7 @@
 #include <string_view>
 #include <vector>
 
-struct VTerm;
-struct VTermScreen;
+#include "support/emulator.h"
 
 namespace kelmar::testing {
 
@@ -59,16 +58,13 @@ class PtySession {
   /// Sends a signal to the program.
   void Kill(int signal_number);
 
-  /// A row as UTF-8, and as code page 437 bytes ("?" for characters it lacks).
-  std::string RowUtf8(int row) const;
-  std::string RowBytes(int row) const;
-  /// The cursor, rows and columns from 1.
-  int cursor_row() const;
-  int cursor_column() const;
-  bool cursor_visible() const { return observed_.cursor_visible; }
-  int bells() const { return observed_.bells; }
-  /// The whole screen, for a failed assertion's message.
-  std::string Dump() const;
+  /// The terminal the program drew on.
+  const Emulator& screen() const { return emulator_; }
+  std::string RowUtf8(int row) const { return emulator_.RowUtf8(row); }
+  std::string RowBytes(int row) const { return emulator_.RowBytes(row); }
+  int cursor_row() const { return emulator_.cursor_row(); }
+  int cursor_column() const { return emulator_.cursor_column(); }
+  std::string Dump() const { return emulator_.Dump(); }
 
   /// The settings of the terminal now, and as they were before the start.
   struct termios Settings() const;
@@ -76,25 +72,14 @@ class PtySession {
   pid_t pid() const { return pid_; }
 
  private:
-  friend struct PtySessionCallbacks;
-  /// What the emulator reports beside the cells.
-  struct Observed {
-    bool cursor_visible = true;
-    int bells = 0;
-  };
-
   bool Pump(int timeout_ms);
 
   int master_ = -1;
   int slave_ = -1;
   pid_t pid_ = -1;
   std::optional<ExitStatus> status_;
-  VTerm* vterm_ = nullptr;
-  VTermScreen* screen_ = nullptr;
+  Emulator emulator_;
   struct termios before_ {};
-  Observed observed_;
-  int rows_;
-  int columns_;
 };
 
 /// True when the two settings agree in every field a program could change.
