@@ -340,7 +340,7 @@ std::optional<DecodedKey> DecodeEscape(std::string_view bytes, bool complete) {
   }
   // A break typed right after Esc must not vanish as Alt with Ctrl-C.
   if (KeyFromByte(second).key == Key::kBreak) return escape;
-  // Alt with a letter or a digit beeps; Alt with any other key is no key of the table.
+  // Alt with a letter or a digit beeps; Alt with any other key means nothing.
   return Decoded(IsAsciiLetterOrDigit(second) ? Key::kBeep : Key::kIgnored, 2);
 }
 

@@ -40,7 +40,7 @@ LineEditor::Outcome LineEditor::Feed(const KeyPress& key) {
     Type(static_cast<char>(key.byte));
     return outcome_;
   }
-  // A key outside the table is no editing key: the pending group keeps waiting.
+  // A key the prompt does not know is no editing key: the pending group keeps waiting.
   if (key.key == Key::kIgnored) return outcome_;
 
   // Characters typed in insert mode are inserted, even when the key after them ends the mode.

@@ -36,9 +36,9 @@ class LineEditor {
   };
 
   /// Feeds one key. Characters, and the blanks that Tab and Right at the end type, wait as pending
-  /// and go in as a group once 16 are pending; any other key of the table first puts the pending
-  /// group in (before switching insert mode off), then acts; kIgnored does nothing at all. After
-  /// Enter or the break key the editor is finished: further keys change nothing.
+  /// and go in as a group once 16 are pending; any other key the prompt knows first puts the
+  /// pending group in (before switching insert mode off), then acts; kIgnored does nothing at all.
+  /// After Enter or the break key the editor is finished: further keys change nothing.
   Outcome Feed(const KeyPress& key);
 
   /// Puts the pending group into the answer; call it when no further key is waiting. A group that

@@ -32,12 +32,12 @@ std::string Printable(std::string_view bytes) {
   return text;
 }
 
-TEST(KeyFromByte, TableBytesAndCharacters) {
+TEST(KeyFromByte, KeyBytesAndCharacters) {
   struct Case {
     std::uint8_t byte;
     Key key;
   };
-  const Case kTable[] = {
+  const Case kKeyBytes[] = {
       {13, Key::kEnter},    {8, Key::kBackspace},
       {27, Key::kEscape},   {21, Key::kEscape},
       {5, Key::kCtrlEnd},   {29, Key::kLeft},
@@ -49,15 +49,15 @@ TEST(KeyFromByte, TableBytesAndCharacters) {
       {7, Key::kBeep},      {12, Key::kBeep},
       {30, Key::kBeep},     {31, Key::kBeep},
   };
-  std::set<int> table_bytes;
-  for (const Case& c : kTable) {
+  std::set<int> key_bytes;
+  for (const Case& c : kKeyBytes) {
     SCOPED_TRACE(static_cast<int>(c.byte));
     EXPECT_EQ(KeyFromByte(c.byte), (KeyPress{c.key, c.byte}));
-    table_bytes.insert(c.byte);
+    key_bytes.insert(c.byte);
   }
-  // Every byte the table does not name is a character, control bytes and 127 included.
+  // Every byte not named above is a character, control bytes and 127 included.
   for (int byte = 0; byte < 256; ++byte) {
-    if (table_bytes.contains(byte)) continue;
+    if (key_bytes.contains(byte)) continue;
     SCOPED_TRACE(byte);
     const auto b = static_cast<std::uint8_t>(byte);
     EXPECT_EQ(KeyFromByte(b), (KeyPress{Key::kCharacter, b}));
@@ -157,7 +157,7 @@ TEST(DecodeKey, CsiTildeKeys) {
       {"\033[5~", true, kErase, Seq(Key::kBeep, 4)},
       {"\033[6~", true, kErase, Seq(Key::kBeep, 4)},
       {"\033[5;2~", true, kErase, Seq(Key::kBeep, 6)},
-      {"\033[5;5~", true, kErase, Seq(Key::kIgnored, 6)},  // Ctrl-PgUp is not in the table
+      {"\033[5;5~", true, kErase, Seq(Key::kIgnored, 6)},  // Ctrl-PgUp is no key of the prompt
       {"\033[5;7~", true, kErase, Seq(Key::kIgnored, 6)},
       {"\033[6;5~", true, kErase, Seq(Key::kBeep, 6)},  // Ctrl-PgDn
   });
