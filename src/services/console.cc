@@ -237,6 +237,12 @@ void Console::EchoGlyph(std::uint8_t byte) {
   PutGlyph(byte);
 }
 
+void Console::EchoLineEnd() {
+  Hold hold(*this);
+  FirstUse();
+  NextRow();
+}
+
 void Console::MoveCursor(int row, int column) {
   Hold hold(*this);
   FirstUse();

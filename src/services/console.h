@@ -77,6 +77,8 @@ class Console {
   /// Shows `byte` as its glyph on the screen, whatever the redirection,
   /// wrapping at the last column and scrolling the text area.
   void EchoGlyph(std::uint8_t byte);
+  /// Moves the screen's cursor to the next row, whatever the redirection.
+  void EchoLineEnd();
   /// Puts the screen's cursor anywhere on the screen, row-full state included.
   void MoveCursor(int row, int column);
   /// Sends bytes to the redirected output as WriteChar would.

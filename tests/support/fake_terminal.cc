@@ -8,9 +8,12 @@ InputByte FakeTerminal::ReadInput(int timeout_ms) {
   if (typed_.empty()) {
     if (timeout_ms >= 0) return {InputByte::Status::kTimeout, 0};
     ++blocking_reads_;
-    if (later_.empty()) return {InputByte::Status::kEnd, 0};
-    Type(later_.front());
-    later_.pop_front();
+    if (on_blocking_read_) on_blocking_read_(blocking_reads_);
+    while (typed_.empty() && !later_.empty()) {
+      Type(later_.front());
+      later_.pop_front();
+    }
+    if (typed_.empty()) return {InputByte::Status::kEnd, 0};
   }
   auto byte = static_cast<std::uint8_t>(typed_.front());
   typed_.pop_front();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,8 @@ class FakeTerminal : public Terminal {
 
   void Type(std::string_view bytes) { typed_.insert(typed_.end(), bytes.begin(), bytes.end()); }
   void TypeLater(std::string_view bytes) { later_.emplace_back(bytes); }
+  /// Called each time the program blocks for a key, with the count so far.
+  void set_on_blocking_read(std::function<void(int)> hook) { on_blocking_read_ = std::move(hook); }
 
   const std::string& output() const { return output_; }
   int bells() const { return bells_; }
@@ -45,6 +48,7 @@ class FakeTerminal : public Terminal {
   int screen_updates_ = 0;
   int restores_ = 0;
   int blocking_reads_ = 0;
+  std::function<void(int)> on_blocking_read_;
 };
 
 /// The console's screen as text, one line a row, for a failed assertion.
