@@ -76,7 +76,7 @@ TEST_F(DosDriveTest, NamesEntriesAsDosSeesThem) {
 TEST_F(DosDriveTest, CurrentDirectoryIsTheWorkingDirectoryInDosForm) {
   const std::optional<std::string> base = drive_.CurrentDirectory('C');
   ASSERT_TRUE(base.has_value());
-  // The temporary directory lies in /tmp, and its long name has an alias.
+  // The temporary directory lies in /tmp, one level down.
   EXPECT_EQ(base->rfind("TMP\\", 0), 0u) << *base;
   EXPECT_EQ(base->find('\\', 4), std::string::npos) << *base;
 
