@@ -55,7 +55,6 @@ SearchResult SearchDirectory(const FullName& full, std::string_view pattern,
       SearchMatch match;
       match.dos_name = name;
       match.linux_path = name == "." ? result.directory : ParentOf(result.directory);
-      match.is_directory = true;
       match.plain_directory = true;
       result.matches.push_back(std::move(match));
     }
@@ -67,7 +66,6 @@ SearchResult SearchDirectory(const FullName& full, std::string_view pattern,
     SearchMatch match;
     match.dos_name = entry.dos_name;
     match.linux_path = directory.value.PathOf(entry.real_name);
-    match.is_directory = entry.is_directory();
     match.plain_directory = entry.is_directory() && !entry.read_only;
     match.read_only = entry.read_only;
     result.matches.push_back(std::move(match));

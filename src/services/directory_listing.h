@@ -18,7 +18,6 @@ enum class SearchAttributes { kFilesAndDirectories, kFilesOnly };
 struct SearchMatch {
   std::string dos_name;
   std::string linux_path;
-  bool is_directory = false;
   /// The attribute set is the directory attribute alone: a directory the user may write, or
   /// "." and "..".
   bool plain_directory = false;

@@ -33,7 +33,8 @@ class FileTable {
   FileTable(const FileTable&) = delete;
   FileTable& operator=(const FileTable&) = delete;
 
-  /// Opens `name` under `number`. Failures 52-55, 61, 64, 67, 68, 70, 75, 76. Output mode
+  /// Opens `name` under `number`, creating a missing file except in binary reading mode.
+  /// Failures 52-55, 64, 67, 68, 70, 75, 76 and those of a full or failing disk. Output mode
   /// refuses (55) a file that is open already under its full name or as the same Linux file.
   void OpenFile(std::string_view name, int number, OpenMode mode);
   /// Closes the numbers in order (all open files when empty), passing over those not open; a
