@@ -11,7 +11,9 @@
 namespace kelmar::testing {
 
 TempDir::TempDir() {
-  std::string pattern = "/tmp/kelmar-test-XXXXXX";
+  // A valid 8.3 name is its own DOS name; a longer one would get an alias whose number depends
+  // on the other test directories that come and go beside it in /tmp.
+  std::string pattern = "/tmp/kmXXXXXX";
   if (mkdtemp(pattern.data()) == nullptr) std::abort();
   path_ = pattern;
 }

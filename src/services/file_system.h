@@ -1,0 +1,133 @@
+#pragma once
+
+#include <cstdint>
+#include <source_location>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace kelmar {
+
+/// The errno of one system call; 0 when it succeeded.
+struct SystemStatus {
+  int error = 0;
+  bool ok() const { return error == 0; }
+};
+
+/// The value of a system call that succeeded, or the errno of one that failed.
+template <typename T>
+struct SystemResult : SystemStatus {
+  T value{};
+};
+
+/// What a directory entry is, with symbolic links followed; a dangling link is kOther.
+enum class EntryKind { kRegularFile, kDirectory, kOther };
+
+/// The device and inode of a file: two names with the same identity are one file.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+/// One entry of a Linux directory ("." and ".." are never listed).
+struct DirectoryEntry {
+  std::string name;
+  EntryKind kind = EntryKind::kOther;
+  /// The running user may write it, and its file system is not mounted read-only.
+  bool writable = false;
+  FileIdentity identity;  // zero for a dangling link
+};
+
+/// The access an open file is granted.
+enum class Access { kReadWrite, kWriteOnly, kReadOnly };
+
+/// The few operating-system operations the file services need. Abstract so that tests can
+/// replace parts of it; PosixFileSystem is the real one. Each call reports errno through its
+/// result and retries EINTR (except Close, whose descriptor is gone either way).
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  /// The working directory, an absolute Linux path.
+  virtual SystemResult<std::string> WorkingDirectory() = 0;
+  /// The entries of a directory, in no particular order.
+  virtual SystemResult<std::vector<DirectoryEntry>> ListDirectory(const std::string& path) = 0;
+  /// Opens an existing file; gives its descriptor. Never creates, never truncates.
+  virtual SystemResult<int> Open(const std::string& path, Access access) = 0;
+  /// Creates a file that must not exist yet, empty, mode 0666 less the umask, and closes it.
+  virtual SystemStatus CreateExclusive(const std::string& path) = 0;
+  /// One positioned read straight into `bytes`; gives the count read (0 at the end).
+  virtual SystemResult<std::size_t> ReadAt(int fd, std::span<char> bytes, std::int64_t offset) = 0;
+  /// One positioned write straight from `bytes`; gives the count written.
+  virtual SystemResult<std::size_t> WriteAt(int fd, std::span<const char> bytes,
+                                            std::int64_t offset) = 0;
+  virtual SystemResult<std::int64_t> Size(int fd) = 0;
+  virtual SystemResult<FileIdentity> Identity(int fd) = 0;
+  /// Cuts the file to length 0.
+  virtual SystemStatus Truncate(int fd) = 0;
+  virtual SystemStatus Close(int fd) = 0;
+  virtual SystemStatus Unlink(const std::string& path) = 0;
+  /// The bytes an unprivileged user may still fill on the file system holding `directory`.
+  virtual SystemResult<std::uint64_t> FreeSpace(const std::string& directory) = 0;
+};
+
+/// The real file system, through the POSIX calls.
+class PosixFileSystem : public FileSystem {
+ public:
+  SystemResult<std::string> WorkingDirectory() override;
+  SystemResult<std::vector<DirectoryEntry>> ListDirectory(const std::string& path) override;
+  SystemResult<int> Open(const std::string& path, Access access) override;
+  SystemStatus CreateExclusive(const std::string& path) override;
+  SystemResult<std::size_t> ReadAt(int fd, std::span<char> bytes, std::int64_t offset) override;
+  SystemResult<std::size_t> WriteAt(int fd, std::span<const char> bytes,
+                                    std::int64_t offset) override;
+  SystemResult<std::int64_t> Size(int fd) override;
+  SystemResult<FileIdentity> Identity(int fd) override;
+  SystemStatus Truncate(int fd) override;
+  SystemStatus Close(int fd) override;
+  SystemStatus Unlink(const std::string& path) override;
+  SystemResult<std::uint64_t> FreeSpace(const std::string& directory) override;
+};
+
+/// An open descriptor of a FileSystem, closed quietly when dropped; Close() reports instead.
+class FileHandle {
+ public:
+  FileHandle() = default;
+  FileHandle(FileSystem& file_system, int fd) : file_system_(&file_system), fd_(fd) {}
+  FileHandle(FileHandle&& other) noexcept;
+  FileHandle& operator=(FileHandle&& other) noexcept;
+  ~FileHandle();
+
+  int fd() const { return fd_; }
+  /// Closes the descriptor now; safe to repeat.
+  SystemStatus Close();
+
+ private:
+  FileSystem* file_system_ = nullptr;
+  int fd_ = -1;
+};
+
+/// Where an operating-system error met the file services; it decides the failure number.
+enum class ErrorSite {
+  kDirectoryOnTheWay,  // reaching the directory of a name to open
+  kBinaryOpen,         // opening or creating in a binary mode
+  kReadingOpen,        // opening in binary reading mode: a missing file is "File not found"
+  kOutputOpen,         // opening or creating in output mode
+  kTransfer,           // reading, writing, sizing, emptying or closing an open file
+  kSearch,             // reaching or reading the directory of a search
+  kDelete,             // deleting a match of a search
+};
+
+/// The failure number for `error` (an errno) met at `site`.
+int FailureForError(int error, ErrorSite site);
+
+/// An open refused for lack of access: a file the user may not write, a read-only file
+/// system, a sharing or lock conflict. Binary mode then asks for narrower access.
+bool IsAccessRefusal(int error);
+
+/// Raises the failure FailureForError gives; its place is the caller's.
+[[noreturn]] void RaiseSystemFailure(int error, ErrorSite site,
+                                     std::source_location where = std::source_location::current());
+
+}  // namespace kelmar
