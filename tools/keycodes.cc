@@ -14,26 +14,46 @@ namespace {
 const char* KeyName(kelmar::Key key) {
   using kelmar::Key;
   switch (key) {
-    case Key::kCharacter: return "character";
-    case Key::kEnter: return "Enter";
-    case Key::kBackspace: return "Backspace";
-    case Key::kDelete: return "Del";
-    case Key::kEscape: return "Esc";
-    case Key::kCtrlEnd: return "Ctrl-End";
-    case Key::kLeft: return "Left";
-    case Key::kRight: return "Right";
-    case Key::kHome: return "Home";
-    case Key::kEnd: return "End";
-    case Key::kCtrlLeft: return "Ctrl-Left";
-    case Key::kCtrlRight: return "Ctrl-Right";
-    case Key::kTab: return "Tab";
-    case Key::kInsert: return "Ins";
-    case Key::kFunctionKeyLine: return "function-key line";
-    case Key::kLineFeed: return "line feed";
-    case Key::kBreak: return "break";
-    case Key::kBeep: return "beep";
-    case Key::kFunctionKey: return "function key";
-    case Key::kIgnored: return "ignored";
+    case Key::kCharacter:
+      return "character";
+    case Key::kEnter:
+      return "Enter";
+    case Key::kBackspace:
+      return "Backspace";
+    case Key::kDelete:
+      return "Del";
+    case Key::kEscape:
+      return "Esc";
+    case Key::kCtrlEnd:
+      return "Ctrl-End";
+    case Key::kLeft:
+      return "Left";
+    case Key::kRight:
+      return "Right";
+    case Key::kHome:
+      return "Home";
+    case Key::kEnd:
+      return "End";
+    case Key::kCtrlLeft:
+      return "Ctrl-Left";
+    case Key::kCtrlRight:
+      return "Ctrl-Right";
+    case Key::kTab:
+      return "Tab";
+    case Key::kInsert:
+      return "Ins";
+    case Key::kFunctionKeyLine:
+      return "function-key line";
+    case Key::kLineFeed:
+      return "line feed";
+    case Key::kBreak:
+      return "break";
+    case Key::kBeep:
+      return "beep";
+    case Key::kFunctionKey:
+      return "function key";
+    case Key::kIgnored:
+      return "ignored";
   }
   return "?";
 }
@@ -56,6 +76,7 @@ class Tap : public kelmar::Terminal {
     return byte;
   }
   void DiscardTypeAhead() override { inner_.DiscardTypeAhead(); }
+  bool InputAtEnd() override { return inner_.InputAtEnd(); }
   std::uint8_t erase_byte() const override { return inner_.erase_byte(); }
   void Restore(const kelmar::Console& console) override { inner_.Restore(console); }
   std::string TakeBytes() { return std::exchange(bytes_, ""); }

@@ -1,16 +1,115 @@
 #include "app/run_program.h"
 
 #include "app/command_tail.h"
+#include "app/repair_archive.h"
 #include "screens/title_screen.h"
+#include "services/directory_listing.h"
+#include "services/emergency.h"
 
 namespace kelmar {
+namespace {
 
-Program::Program(Console& console, FailureTrap& trap, Termination& termination)
-    : console_(console), trap_(trap), termination_(termination) {}
+constexpr char kArchivePattern[] = "*.sit";
+constexpr char kPrompt[] = ".SIT to Convert: ";
+constexpr char kNoNameEntered[] = "No file name entered.";
+constexpr char kNoArchives[] = "No .SIT files in this directory!";
+constexpr int kNoticeRow = 5;
+constexpr int kFailureRow = 10;
+constexpr const char* kFailureLines[] = {
+    "Something isn't right. ",
+    "",
+    "Perhaps you misspelled the file name, or there aren't any",
+    ".SIT files in this directory.  Correct the problem and try again.",
+};
+
+}  // namespace
+
+Program::Program(const Services& services) : services_(services) {}
 
 void Program::RunProgram(const std::string& tail) {
-  if (WantsHelp(tail)) ShowTitleScreen(console_, termination_);
-  RaiseFailure(kFileNotFound);
+  services_.trap.SetFailureTrap([this] { HandleFailure(); });
+  tail_ = tail;
+  Step step = Step::kStart;
+  for (;;) {
+    try {
+      RunFrom(step);
+    } catch (const Failure& failure) {
+      if (!services_.trap.Take(failure)) throw;
+      step = resume_;
+    }
+  }
+}
+
+void Program::RunFrom(Step step) {
+  switch (step) {
+    case Step::kStart:
+      if (WantsHelp(tail_)) ShowTitleScreen();
+      RepairAndFinish(tail_.empty() ? SelectInteractively(true) : DeriveBaseName(tail_));
+    case Step::kNoArchivesMessage:
+      ShowNoArchivesMessage();
+    case Step::kFailureScreen:
+      ShowFailureScreen();
+  }
+  ShowFailureScreen();
+}
+
+std::string Program::SelectInteractively(bool list) {
+  Console& console = services_.console;
+  if (list) {
+    listing_archives_ = true;
+    ListFiles(kArchivePattern, services_.drive, console);
+    listing_archives_ = false;
+  }
+  console.PrintLine("");
+  console.PrintLine("");
+  std::string answer = services_.line_input.InputLine(kPrompt);
+  if (answer.empty()) {
+    console.PrintLine("");
+    console.PrintLine(kNoNameEntered);
+    ShowTitleScreen();
+  }
+  return answer;
+}
+
+void Program::RepairAndFinish(const std::string& base_name) {
+  RepairArchive(base_name, services_.files, conversion_started_);
+  ShowTitleScreen();
+}
+
+void Program::HandleFailure() {
+  resume_ = services_.trap.ErrorNumber() == kFileNotFound && listing_archives_
+                ? Step::kNoArchivesMessage
+                : Step::kFailureScreen;
+  listing_archives_ = false;
+  services_.trap.ContinueAfterFailure();
+}
+
+void Program::ShowNoArchivesMessage() {
+  Console& console = services_.console;
+  console.ClearScreen();
+  console.LocateCursor(kNoticeRow, 1);
+  console.PrintLine(kNoArchives);
+  console.PrintLine("");
+  console.PrintLine("");
+  RepairAndFinish(SelectInteractively(false));
+}
+
+void Program::ShowFailureScreen() {
+  services_.trap.SetFailureTrap(nullptr);
+  Console& console = services_.console;
+  console.ClearScreen();
+  if (conversion_started_) {
+    services_.files.CloseFile({kInputFile, kOutputFile});
+    DeleteFiles(kOutputDeleteName, services_.drive);
+    ClearPartialOutput();
+  }
+  console.LocateCursor(kFailureRow, 1);
+  for (const char* line : kFailureLines) console.PrintLine(line);
+  services_.termination.EndProgram(kExitFailure);
+}
+
+void Program::ShowTitleScreen() {
+  kelmar::ShowTitleScreen(services_.console, services_.termination);
 }
 
 }  // namespace kelmar

@@ -3,23 +3,53 @@
 #include <string>
 
 #include "services/console.h"
+#include "services/dos_drive.h"
 #include "services/end_program.h"
 #include "services/failure_trap.h"
+#include "services/file_table.h"
+#include "services/line_input.h"
 
 namespace kelmar {
 
-/// The program's own logic: from the command tail to one of its endings.
+/// The run's services, made once in main.
+struct Services {
+  Console& console;
+  FailureTrap& trap;
+  Termination& termination;
+  FileTable& files;
+  DosDrive& drive;
+  LineInput& line_input;
+};
+
+/// The program's own logic: from the command tail to one of its endings,
+/// with the failure trap armed for the whole run.
 class Program {
  public:
-  Program(Console& console, FailureTrap& trap, Termination& termination);
+  explicit Program(const Services& services);
 
   /// Runs the program for `tail`; it never returns.
   [[noreturn]] void RunProgram(const std::string& tail);
 
  private:
-  Console& console_;
-  FailureTrap& trap_;
-  Termination& termination_;
+  /// Where the main flow goes on after a trapped failure.
+  enum class Step { kStart, kNoArchivesMessage, kFailureScreen };
+
+  [[noreturn]] void RunFrom(Step step);
+  /// Lists the archives (unless `list` is false) and asks for a base name;
+  /// an empty answer ends the run on the title screen.
+  std::string SelectInteractively(bool list);
+  [[noreturn]] void RepairAndFinish(const std::string& base_name);
+  /// The trap's target: picks where the run goes on.
+  void HandleFailure();
+  [[noreturn]] void ShowNoArchivesMessage();
+  [[noreturn]] void ShowFailureScreen();
+  [[noreturn]] void ShowTitleScreen();
+
+  Services services_;
+  std::string tail_;
+  bool conversion_started_ = false;
+  bool listing_archives_ = false;  // failure 53 now means an empty directory
+  Step resume_ = Step::kFailureScreen;
 };
 
 }  // namespace kelmar

@@ -211,6 +211,17 @@ void PosixTerminal::DiscardTypeAhead() {
   if (state_->input_is_terminal) tcflush(STDIN_FILENO, TCIFLUSH);
 }
 
+bool PosixTerminal::InputAtEnd() {
+  State& s = *state_;
+  if (!s.typed_ahead.empty()) return false;
+  if (!WaitReadable(STDIN_FILENO, 0)) return false;
+  std::uint8_t byte = 0;
+  if (!ReadOne(STDIN_FILENO, byte)) return true;
+  // Looked at, not taken: line input reads it next.
+  s.typed_ahead.push_back(byte);
+  return false;
+}
+
 std::uint8_t PosixTerminal::erase_byte() const { return state_->erase; }
 
 void PosixTerminal::Restore(const Console& console) {

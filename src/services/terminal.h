@@ -28,6 +28,8 @@ class Terminal : public ConsoleDevice {
   virtual InputByte ReadInput(int timeout_ms) = 0;
   /// Drops every key typed ahead.
   virtual void DiscardTypeAhead() = 0;
+  /// Whether nothing more can be read from a redirected standard input.
+  virtual bool InputAtEnd() = 0;
   /// The terminal's erase byte: the Backspace key.
   virtual std::uint8_t erase_byte() const = 0;
   /// Gives the terminal back as the run found it, the cursor where the
@@ -51,6 +53,7 @@ class PosixTerminal : public Terminal {
   void Bell() override;
   InputByte ReadInput(int timeout_ms) override;
   void DiscardTypeAhead() override;
+  bool InputAtEnd() override;
   std::uint8_t erase_byte() const override;
   void Restore(const Console& console) override;
 

@@ -22,6 +22,7 @@ class FakeTerminal : public Terminal {
   void Bell() override { ++bells_; }
   InputByte ReadInput(int timeout_ms) override;
   void DiscardTypeAhead() override;
+  bool InputAtEnd() override { return typed_.empty() && later_.empty(); }
   std::uint8_t erase_byte() const override { return 127; }
   void Restore(const Console& /*console*/) override { ++restores_; }
 

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <string>
+
+#include "services/console.h"
+#include "services/dos_drive.h"
+#include "services/end_program.h"
+#include "services/failure_trap.h"
+#include "services/file_system.h"
+#include "services/file_table.h"
+#include "services/line_input.h"
+#include "services/terminal.h"
+
+namespace kelmar {
+
+/// Everything one run holds, made once and wired together: the console on
+/// the terminal, the failure trap, the open files, the drive, line input.
+class Runtime {
+ public:
+  Runtime(Terminal& terminal, FileSystem& file_system);
+  Runtime(const Runtime&) = delete;
+  Runtime& operator=(const Runtime&) = delete;
+
+  /// Runs the program for the command tail and gives the exit code; the
+  /// terminal is given back before it returns.
+  int Run(const std::string& tail);
+
+  const Console& console() const { return console_; }
+
+ private:
+  Terminal& terminal_;
+  Console console_;
+  FailureTrap trap_;
+  DosDrive drive_;
+  FileTable files_;
+  Termination termination_;
+  LineInput line_input_;
+};
+
+}  // namespace kelmar

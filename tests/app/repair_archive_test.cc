@@ -1,0 +1,133 @@
+#include "app/repair_archive.h"
+
+#include <gtest/gtest.h>
+
+#include "services/dos_drive.h"
+#include "services/file_system.h"
+#include "support/expect_failure.h"
+#include "support/temp_dir.h"
+
+namespace kelmar {
+namespace {
+
+// Bytes that show a shifted offset: no short period lines up with the layout.
+std::string Pattern(std::size_t size) {
+  std::string bytes(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i % 251);
+  return bytes;
+}
+
+// The repaired file by its layout: bytes 0-132, the byte 255, bytes 134-142,
+// then everything from byte 255 on.
+std::string Repaired(const std::string& input) {
+  return input.substr(0, 133) + '\xFF' + input.substr(134, 9) + input.substr(255);
+}
+
+class RepairArchiveTest : public testing::TempDirTest {
+ protected:
+  // Repairs `base` and gives whether the conversion started.
+  bool Repair(const std::string& base) {
+    bool started = false;
+    FileTable files(drive_, [] { return std::nullopt; });
+    try {
+      RepairArchive(base, files, started);
+    } catch (...) {
+      files.CloseFile({});
+      throw;
+    }
+    files.CloseFile({});
+    return started;
+  }
+
+  PosixFileSystem file_system_;
+  DosDrive drive_{file_system_};
+};
+
+TEST_F(RepairArchiveTest, OutputFollowsTheLayoutForEverySizeThatMatters) {
+  const std::size_t kSizes[] = {
+      255,                   // front only: 143 bytes out
+      256,                   // one body byte
+      255 + 1999,            // one short chunk
+      255 + 2000,            // one full chunk, then a pass that finds 0 left
+      255 + 2001,            // a full chunk and one byte
+      255 + 2 * 2000 + 1,    // two chunks and one byte
+      255 + 2 * 2000,        // an exact multiple
+      16'777'216 + 255 + 3,  // beyond what single precision counts exactly
+  };
+  for (std::size_t size : kSizes) {
+    SCOPED_TRACE(size);
+    const std::string input = Pattern(size);
+    WriteFile("FONTS.sit", input);
+    EXPECT_TRUE(Repair("FONTS"));
+    const std::string output = ReadFile("fixed.sit");
+    ASSERT_EQ(output.size(), size - 112);
+    EXPECT_TRUE(output == Repaired(input)) << "the output differs from the layout";
+    EXPECT_EQ(static_cast<unsigned char>(output[133]), 255);
+    EXPECT_TRUE(ReadFile("FONTS.sit") == input) << "the input changed";
+  }
+}
+
+TEST_F(RepairArchiveTest, ByteAlready255AndALongerOldOutput) {
+  std::string input = Pattern(300);
+  input[133] = '\xFF';
+  WriteFile("fonts.sit", input);
+  WriteFile("fixed.sit", std::string(100000, 'o'));  // from an earlier run
+  EXPECT_TRUE(Repair("FONTS"));
+  EXPECT_EQ(ReadFile("fixed.sit"), Repaired(input));
+}
+
+TEST_F(RepairArchiveTest, InputsShorterThan255BytesFailAfterTheOutputWasMade) {
+  for (std::size_t size : {0, 1, 100, 143, 254}) {
+    SCOPED_TRACE(size);
+    const std::string input = Pattern(size);
+    WriteFile("SHORT.SIT", input);
+    bool started = false;
+    FileTable files(drive_, [] { return std::nullopt; });
+    EXPECT_FAILURE(RepairArchive("short", files, started), kIllegalFunctionCall);
+    EXPECT_TRUE(started);
+    files.CloseFile({});
+    EXPECT_TRUE(Exists("fixed.sit"));
+    EXPECT_EQ(ReadFile("SHORT.SIT"), input);
+  }
+}
+
+TEST_F(RepairArchiveTest, BadNamesFailBeforeAnythingIsMade) {
+  struct Case {
+    const char* base;
+    int failure;
+  };
+  const Case kCases[] = {
+      {"MISSING", kFileNotFound},
+      {"NINECHARS", kBadFileName},
+      {"FONTS.SIT", kBadFileName},  // FONTS.SIT.sit
+      {"", kBadFileName},           // .sit
+      {"??", kBadFileName},
+      {"LPT1:", kBadFileMode},
+      {"NODIR\\FONTS", kPathNotFound},
+  };
+  WriteFile("FONTS.sit", Pattern(400));
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.base);
+    bool started = false;
+    FileTable files(drive_, [] { return std::nullopt; });
+    EXPECT_FAILURE(RepairArchive(c.base, files, started), c.failure);
+    EXPECT_FALSE(started);
+    EXPECT_FALSE(Exists("fixed.sit"));
+  }
+}
+
+TEST_F(RepairArchiveTest, TheBaseNameFixedIsTheOutputItselfAndKeepsItsContents) {
+  for (const char* base : {"fixed", "FIXED"}) {
+    SCOPED_TRACE(base);
+    WriteFile("fixed.sit", Pattern(1000));
+    bool started = false;
+    FileTable files(drive_, [] { return std::nullopt; });
+    EXPECT_FAILURE(RepairArchive(base, files, started), kFileAlreadyOpen);
+    EXPECT_FALSE(started);
+    files.CloseFile({});
+    EXPECT_EQ(ReadFile("fixed.sit"), Pattern(1000));
+  }
+}
+
+}  // namespace
+}  // namespace kelmar
