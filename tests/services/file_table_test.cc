@@ -1,7 +1,6 @@
 #include "services/file_table.h"
 
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +13,7 @@
 
 #include "services/failure.h"
 #include "support/expect_failure.h"
+#include "support/small_disk.h"
 #include "support/temp_dir.h"
 #include "support/unprivileged_user.h"
 
@@ -497,14 +497,8 @@ TEST_F(FileTableTest, AReadOnlyFileOpensForReadingOnly) {
 TEST_F(FileTableTest, AFullDiskClosesTheFileThenFails) {
   const std::string mount_point = dir_ / "Full";
   std::filesystem::create_directory(mount_point);
-  if (geteuid() != 0) GTEST_SKIP() << "needs root to mount a small file system";
-  if (mount("tmpfs", mount_point.c_str(), "tmpfs", 0, "size=64k") != 0) {
-    GTEST_SKIP() << "cannot mount a tmpfs: " << std::strerror(errno);
-  }
-  struct Unmount {
-    const std::string& path;
-    ~Unmount() { umount2(path.c_str(), MNT_DETACH); }
-  } unmount{mount_point};
+  testing::SmallDisk disk(mount_point, "64k");
+  if (!disk.mounted()) GTEST_SKIP() << disk.why();
 
   const std::string bytes = Pattern(256 * 1024);
   table_.OpenFile("full\\out.sit", 2, OpenMode::kBinary);

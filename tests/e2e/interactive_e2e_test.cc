@@ -1,0 +1,200 @@
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "scenario.h"
+#include "support/temp_dir.h"
+
+namespace kelmar::testing {
+namespace {
+
+constexpr char kPrompt[] = ".SIT to Convert: ";
+
+// A directory with five archives and a directory that "*.sit" lists.
+void FiveArchivesAndADirectory(const TempDir& dir) {
+  for (const char* name : {"ARCHIVE1.SIT", "SERIF.SIT", "A.SIT", "SANS.SIT", "ZAPF.SIT"}) {
+    WriteBytes(dir / name, ArchiveBytes(2500));
+  }
+  std::filesystem::create_directory(dir / "OLD.SIT");
+}
+
+PtySession StartInteractive(const TempDir& dir, const std::string& before = "$ kelmar\r\n") {
+  PtyOptions options;
+  options.cwd = dir.path();
+  options.start_text = before;
+  return PtySession(options);
+}
+
+// The prompt stands on `row` and the program waits for a key, with the cursor shown.
+bool WaitForPrompt(PtySession& session, int row) {
+  return session.WaitUntil([&] {
+    return session.RowUtf8(row).rfind(kPrompt, 0) == 0 && session.screen().cursor_visible();
+  });
+}
+
+TEST(InteractiveE2e, ListingThenATypedBaseNameIsRepaired) {
+  TempDir dir;
+  FiveArchivesAndADirectory(dir);
+  PtySession session = StartInteractive(dir);
+  ASSERT_TRUE(WaitForPrompt(session, 8)) << session.Dump();
+  EXPECT_EQ(session.RowBytes(1), Padded("$ kelmar"));
+  EXPECT_EQ(session.RowBytes(3),
+            Padded("A       .SIT      ARCHIVE1.SIT      OLD     .SIT<DIR> SANS    .SIT"));
+  EXPECT_EQ(session.RowBytes(4), Padded("SERIF   .SIT      ZAPF    .SIT"));
+  EXPECT_EQ(session.RowUtf8(5).rfind(' ', 0), 0u);
+  EXPECT_NE(session.RowUtf8(5).find(" Bytes free"), std::string::npos);
+  EXPECT_EQ(session.RowBytes(6), Padded(""));
+  EXPECT_EQ(session.RowBytes(7), Padded(""));
+  EXPECT_EQ(session.cursor_row(), 8);
+  EXPECT_EQ(session.cursor_column(), 18);
+  EXPECT_TRUE(session.screen().cursor_visible());
+  // The directory line is the working directory in DOS form.
+  std::string dos_dir = "C:" + dir.path();
+  for (char& c : dos_dir) c = c == '/' ? '\\' : static_cast<char>(std::toupper(c));
+  EXPECT_EQ(session.RowBytes(2), Padded(dos_dir));
+
+  session.Send("serif\r");
+  ExpectEnded(session, 0);
+  ExpectTitleScreen(session);
+  EXPECT_TRUE(ReadBytes(dir / "fixed.sit") == RepairedBytes(ArchiveBytes(2500)));
+}
+
+TEST(InteractiveE2e, EmptyDirectoryShowsTheNoticeOnRow5AndThePromptOnRow10) {
+  TempDir dir;
+  std::filesystem::create_directory(dir / "OTHER");
+  const std::string input = ArchiveBytes(700);
+  WriteBytes(dir / "OTHER/FONTS.SIT", input);
+  PtySession session = StartInteractive(dir);
+  ASSERT_TRUE(WaitForPrompt(session, 10)) << session.Dump();
+  EXPECT_EQ(session.RowBytes(5), Padded("No .SIT files in this directory!"));
+  for (int row : {1, 2, 3, 4, 6, 7, 8, 9, 11}) EXPECT_EQ(session.RowBytes(row), Padded("")) << row;
+  EXPECT_EQ(session.cursor_column(), 18);
+  // A path to an archive elsewhere; the output still lands here.
+  session.Send("other/fonts\r");
+  ExpectEnded(session, 0);
+  ExpectTitleScreen(session);
+  EXPECT_TRUE(ReadBytes(dir / "fixed.sit") == RepairedBytes(input));
+}
+
+TEST(InteractiveE2e, EditedAnswerRepairsTheRightFile) {
+  TempDir dir;
+  FiveArchivesAndADirectory(dir);
+  const std::string sans = ArchiveBytes(2600);
+  WriteBytes(dir / "SANS.SIT", sans);
+  PtySession session = StartInteractive(dir);
+  ASSERT_TRUE(WaitForPrompt(session, 8)) << session.Dump();
+  session.Send("zzz");
+  ASSERT_TRUE(session.WaitForText(8, ".SIT to Convert: zzz")) << session.Dump();
+  // Esc alone (what follows at once would make it Alt with that key): the
+  // answer is erased.
+  session.Send("\x1b");
+  ASSERT_TRUE(session.WaitUntil([&] { return session.RowBytes(8) == Padded(kPrompt); }))
+      << session.Dump();
+  EXPECT_EQ(session.cursor_column(), 18);
+  session.Send("sxns");
+  session.Send("\x7f\x7f");  // Backspace twice: "sx"
+  session.Send("\x1b[D");    // Left: on the x
+  session.Send("a");         // overwrites: "sa"
+  session.Send("\x1b[H");    // Home
+  session.Send("\x1b[2~");   // Ins
+  session.Send("    ");      // four blanks in front, trimmed later
+  session.Send("\x1b[F");    // End, and insert mode is off again
+  session.Send("ns");
+  ASSERT_TRUE(session.WaitForText(8, ".SIT to Convert:     sans")) << session.Dump();
+  session.Send("\r");
+  ExpectEnded(session, 0);
+  EXPECT_TRUE(ReadBytes(dir / "fixed.sit") == RepairedBytes(sans));
+}
+
+TEST(InteractiveE2e, RefusedAnswerBringsRedoFromStart) {
+  TempDir dir;
+  FiveArchivesAndADirectory(dir);
+  PtySession session = StartInteractive(dir);
+  ASSERT_TRUE(WaitForPrompt(session, 8)) << session.Dump();
+  session.Send("a,b\r");
+  ASSERT_TRUE(WaitForPrompt(session, 11)) << session.Dump();
+  EXPECT_EQ(session.RowBytes(8), Padded(".SIT to Convert: a,b"));
+  EXPECT_EQ(session.RowBytes(9), Padded(""));
+  EXPECT_EQ(session.RowBytes(10), Padded("Redo from start"));
+  session.Send("a\r");
+  ExpectEnded(session, 0);
+  ExpectTitleScreen(session);
+}
+
+TEST(InteractiveE2e, EnterAloneEndsOnTheTitleScreen) {
+  TempDir dir;
+  FiveArchivesAndADirectory(dir);
+  PtySession session = StartInteractive(dir);
+  ASSERT_TRUE(WaitForPrompt(session, 8)) << session.Dump();
+  session.Send("\r");
+  ExpectEnded(session, 0);
+  ExpectTitleScreen(session);
+  EXPECT_FALSE(std::filesystem::exists(dir / "fixed.sit"));
+}
+
+TEST(InteractiveE2e, CtrlCAfterThreeCharactersBreaksWithTheWaitPrompt) {
+  TempDir dir;
+  FiveArchivesAndADirectory(dir);
+  PtySession session = StartInteractive(dir);
+  ASSERT_TRUE(WaitForPrompt(session, 8)) << session.Dump();
+  session.Send("abc");
+  session.Send("\x1b[D\x1b[D");  // the cursor back inside the answer
+  session.Send("\x03");
+  ASSERT_TRUE(session.WaitForText(9, "Hit any key to return to system")) << session.Dump();
+  EXPECT_EQ(session.RowBytes(8), Padded(".SIT to Convert: abc*Break*"));
+  EXPECT_FALSE(session.WaitExit(std::chrono::milliseconds(600)).exited) << "it did not wait";
+  session.Send("x");
+  ExpectEnded(session, 0);
+  EXPECT_EQ(session.cursor_row(), 10);
+  EXPECT_EQ(session.cursor_column(), 1);
+  EXPECT_FALSE(std::filesystem::exists(dir / "fixed.sit"));
+}
+
+TEST(InteractiveE2e, CtrlTShowsAndHidesTheFunctionKeyLine) {
+  TempDir dir;
+  FiveArchivesAndADirectory(dir);
+  PtySession session = StartInteractive(dir);
+  ASSERT_TRUE(WaitForPrompt(session, 8)) << session.Dump();
+  session.Send("\x14");
+  ASSERT_TRUE(session.WaitForText(25, "1       2       3")) << session.Dump();
+  EXPECT_EQ(session.RowBytes(25),
+            "1       2       3       4       5       6       7       8       9       10      ");
+  EXPECT_EQ(session.cursor_row(), 8);
+  EXPECT_EQ(session.cursor_column(), 18);
+  session.Send("\x14");
+  ASSERT_TRUE(session.WaitUntil([&] { return session.RowBytes(25) == Padded(""); }))
+      << session.Dump();
+  session.Send(
+      "\x14"
+      "a\r");  // shown again: the end hides it
+  ExpectEnded(session, 0);
+  EXPECT_EQ(session.RowBytes(25), Padded(""));
+}
+
+TEST(InteractiveE2e, StandardInputFromAFileRepairs) {
+  TempDir dir;
+  FiveArchivesAndADirectory(dir);
+  WriteBytes(dir / "answer.txt", "zapf\n");
+  PtyOptions options;
+  options.cwd = dir.path();
+  options.stdin_path = dir / "answer.txt";
+  PtySession session(options);
+  ExpectEnded(session, 0);
+  ExpectTitleScreen(session);
+  EXPECT_TRUE(ReadBytes(dir / "fixed.sit") == RepairedBytes(ArchiveBytes(2500)));
+}
+
+TEST(InteractiveE2e, StandardInputFromDevNullEndsOnTheFailureScreen) {
+  TempDir dir;
+  FiveArchivesAndADirectory(dir);
+  PtyOptions options;
+  options.cwd = dir.path();
+  options.stdin_path = "/dev/null";
+  PtySession session(options);
+  ExpectEnded(session, 1);
+  ExpectFailureScreen(session);
+  EXPECT_FALSE(std::filesystem::exists(dir / "fixed.sit"));
+}
+
+}  // namespace
+}  // namespace kelmar::testing

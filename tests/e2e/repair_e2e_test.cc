@@ -1,0 +1,142 @@
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "scenario.h"
+#include "support/small_disk.h"
+#include "support/temp_dir.h"
+
+namespace kelmar::testing {
+namespace {
+
+PtySession Start(const std::string& cwd, std::vector<std::string> args) {
+  PtyOptions options;
+  options.args = std::move(args);
+  options.cwd = cwd;
+  return PtySession(options);
+}
+
+TEST(RepairE2e, CommandLineRepairEndsOnTheTitleScreen) {
+  TempDir dir;
+  const std::string input = ArchiveBytes(10000);
+  // The base name is found whatever the case of the Linux name.
+  WriteBytes(dir / "Fonts.SIT", input);
+  PtySession session(Start(dir.path(), {"fonts.sit"}));
+  ExpectEnded(session, 0);
+  ExpectTitleScreen(session);
+  EXPECT_TRUE(ReadBytes(dir / "fixed.sit") == RepairedBytes(input));
+  EXPECT_TRUE(ReadBytes(dir / "Fonts.SIT") == input);
+}
+
+TEST(RepairE2e, LongLinuxNameIsReachedByItsAlias) {
+  TempDir dir;
+  const std::string input = ArchiveBytes(3000);
+  WriteBytes(dir / "TimesNewRomanBold.sit", input);
+  PtySession session(Start(dir.path(), {"timesn~1"}));
+  ExpectEnded(session, 0);
+  EXPECT_TRUE(ReadBytes(dir / "fixed.sit") == RepairedBytes(input));
+}
+
+TEST(RepairE2e, MisspelledNameEndsOnTheFailureScreenAndCreatesNothing) {
+  TempDir dir;
+  WriteBytes(dir / "FONTS.SIT", ArchiveBytes(1000));
+  PtyOptions options;
+  options.args = {"FONTZ"};
+  options.cwd = dir.path();
+  options.start_text = "$ kelmar FONTZ\r\n";
+  PtySession session(options);
+  ExpectEnded(session, 1);
+  ExpectFailureScreen(session);
+  EXPECT_FALSE(std::filesystem::exists(dir / "fixed.sit"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "FONTZ.sit"));
+}
+
+TEST(RepairE2e, ShortInputLeavesNoOutputBehind) {
+  TempDir dir;
+  WriteBytes(dir / "SMALL.SIT", ArchiveBytes(100));
+  PtySession session(Start(dir.path(), {"small"}));
+  ExpectEnded(session, 1);
+  ExpectFailureScreen(session);
+  EXPECT_FALSE(std::filesystem::exists(dir / "fixed.sit"));
+  EXPECT_TRUE(ReadBytes(dir / "SMALL.SIT") == ArchiveBytes(100));
+}
+
+TEST(RepairE2e, FullDiskEndsOnTheFailureScreenWithTheOutputDeleted) {
+  TempDir dir;
+  const std::string mount_point = dir / "FULL";
+  std::filesystem::create_directory(mount_point);
+  SmallDisk disk(mount_point, "64k");
+  if (!disk.mounted()) GTEST_SKIP() << disk.why();
+  const std::string input = ArchiveBytes(300 * 1000);
+  WriteBytes(dir / "BIG.SIT", input);
+  PtySession session(Start(mount_point, {"..\\big"}));
+  ExpectEnded(session, 1);
+  ExpectFailureScreen(session);
+  EXPECT_TRUE(std::filesystem::is_empty(mount_point));
+  EXPECT_TRUE(ReadBytes(dir / "BIG.SIT") == input);
+}
+
+TEST(RepairE2e, ReadOnlyDirectoryEndsOnTheFailureScreen) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root for a read-only bind mount";
+  TempDir dir;
+  const std::string locked = dir / "LOCKED";
+  std::filesystem::create_directory(locked);
+  WriteBytes(locked + "/FONTS.SIT", ArchiveBytes(1000));
+  // A read-only view of the directory: even root cannot create in it.
+  if (system(("mount --bind " + locked + " " + locked + " && mount -o remount,bind,ro " + locked +
+              " " + locked)
+                 .c_str()) != 0) {
+    GTEST_SKIP() << "cannot make a read-only bind mount";
+  }
+  PtyOptions options;
+  options.args = {"fonts"};
+  options.cwd = locked;
+  {
+    PtySession session(options);
+    ExpectEnded(session, 1);
+    ExpectFailureScreen(session);
+  }
+  EXPECT_EQ(system(("umount " + locked).c_str()), 0);
+  EXPECT_FALSE(std::filesystem::exists(locked + "/fixed.sit"));
+}
+
+TEST(RepairE2e, TerminationDuringTheRepairDeletesThePartialOutput) {
+  TempDir dir;
+  // Big enough that the copy is still going when the signal comes; sparse,
+  // so it costs no disk.
+  const std::string input = dir / "HUGE.SIT";
+  WriteBytes(input, ArchiveBytes(1000));
+  std::filesystem::resize_file(input, 2'000'000'000);
+  PtySession session(Start(dir.path(), {"huge"}));
+  ASSERT_TRUE(session.WaitUntil([&] {
+    return std::filesystem::exists(dir / "fixed.sit") &&
+           std::filesystem::file_size(dir / "fixed.sit") > 1'000'000;
+  }));
+  session.Kill(SIGTERM);
+  ExitStatus status = session.WaitExit();
+  EXPECT_EQ(status.signal, SIGTERM);
+  EXPECT_FALSE(std::filesystem::exists(dir / "fixed.sit"));
+  EXPECT_TRUE(SameSettings(session.Settings(), session.settings_before()));
+  EXPECT_TRUE(session.screen().cursor_visible());
+}
+
+TEST(RepairE2e, SignalsAtThePromptGiveTheTerminalBack) {
+  for (int signal_number : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
+    SCOPED_TRACE(signal_number);
+    TempDir dir;
+    WriteBytes(dir / "fixed.sit", "earlier");
+    PtySession session(Start(dir.path(), {}));
+    ASSERT_TRUE(session.WaitUntil([&] { return RowWith(session, ".SIT to Convert: ") != 0; }))
+        << session.Dump();
+    session.Kill(signal_number);
+    ExitStatus status = session.WaitExit();
+    EXPECT_EQ(status.signal, signal_number);
+    EXPECT_TRUE(SameSettings(session.Settings(), session.settings_before()));
+    EXPECT_EQ(ReadBytes(dir / "fixed.sit"), "earlier");
+  }
+}
+
+}  // namespace
+}  // namespace kelmar::testing
