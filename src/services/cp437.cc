@@ -42,8 +42,9 @@ constexpr char16_t kUnicode[256] = {
 
 char32_t Cp437ToUnicode(std::uint8_t byte) { return kUnicode[byte]; }
 
-void AppendCp437AsUtf8(std::uint8_t byte, std::string& out) {
-  char32_t c = kUnicode[byte];
+void AppendCp437AsUtf8(std::uint8_t byte, std::string& out) { AppendUtf8(kUnicode[byte], out); }
+
+void AppendUtf8(char32_t c, std::string& out) {
   if (c < 0x80) {
     out += static_cast<char>(c);
   } else if (c < 0x800) {

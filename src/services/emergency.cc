@@ -49,10 +49,8 @@ void DeletePartialOutput() {
   if (current >= 0) unlink(emergency.partial[current]);
 }
 
-void OnTerminatingSignal(int signal_number) {
-  DeletePartialOutput();
-  RestoreTerminalNow();
-  // Die of the same signal, so the exit status is 128 + its number.
+// Dies of the same signal, so that the exit status tells it (128 + its number).
+void DieOf(int signal_number) {
   struct sigaction default_action {};
   default_action.sa_handler = SIG_DFL;
   sigemptyset(&default_action.sa_mask);
@@ -60,13 +58,15 @@ void OnTerminatingSignal(int signal_number) {
   raise(signal_number);
 }
 
+void OnTerminatingSignal(int signal_number) {
+  DeletePartialOutput();
+  RestoreTerminalNow();
+  DieOf(signal_number);
+}
+
 void OnCrashSignal(int signal_number) {
   RestoreTerminalNow();
-  struct sigaction default_action {};
-  default_action.sa_handler = SIG_DFL;
-  sigemptyset(&default_action.sa_mask);
-  sigaction(signal_number, &default_action, nullptr);
-  raise(signal_number);
+  DieOf(signal_number);
 }
 
 }  // namespace

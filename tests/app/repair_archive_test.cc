@@ -6,22 +6,13 @@
 #include "services/file_system.h"
 #include "support/expect_failure.h"
 #include "support/temp_dir.h"
+#include "support/test_data.h"
 
 namespace kelmar {
 namespace {
 
-// Bytes that show a shifted offset: no short period lines up with the layout.
-std::string Pattern(std::size_t size) {
-  std::string bytes(size, '\0');
-  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i % 251);
-  return bytes;
-}
-
-// The repaired file by its layout: bytes 0-132, the byte 255, bytes 134-142,
-// then everything from byte 255 on.
-std::string Repaired(const std::string& input) {
-  return input.substr(0, 133) + '\xFF' + input.substr(134, 9) + input.substr(255);
-}
+using testing::PatternBytes;
+using testing::RepairedBytes;
 
 class RepairArchiveTest : public testing::TempDirTest {
  protected:
@@ -56,30 +47,30 @@ TEST_F(RepairArchiveTest, OutputFollowsTheLayoutForEverySizeThatMatters) {
   };
   for (std::size_t size : kSizes) {
     SCOPED_TRACE(size);
-    const std::string input = Pattern(size);
+    const std::string input = PatternBytes(size);
     WriteFile("FONTS.sit", input);
     EXPECT_TRUE(Repair("FONTS"));
     const std::string output = ReadFile("fixed.sit");
     ASSERT_EQ(output.size(), size - 112);
-    EXPECT_TRUE(output == Repaired(input)) << "the output differs from the layout";
+    EXPECT_TRUE(output == RepairedBytes(input)) << "the output differs from the layout";
     EXPECT_EQ(static_cast<unsigned char>(output[133]), 255);
     EXPECT_TRUE(ReadFile("FONTS.sit") == input) << "the input changed";
   }
 }
 
 TEST_F(RepairArchiveTest, ByteAlready255AndALongerOldOutput) {
-  std::string input = Pattern(300);
+  std::string input = PatternBytes(300);
   input[133] = '\xFF';
   WriteFile("fonts.sit", input);
   WriteFile("fixed.sit", std::string(100000, 'o'));  // from an earlier run
   EXPECT_TRUE(Repair("FONTS"));
-  EXPECT_EQ(ReadFile("fixed.sit"), Repaired(input));
+  EXPECT_EQ(ReadFile("fixed.sit"), RepairedBytes(input));
 }
 
 TEST_F(RepairArchiveTest, InputsShorterThan255BytesFailAfterTheOutputWasMade) {
   for (std::size_t size : {0, 1, 100, 143, 254}) {
     SCOPED_TRACE(size);
-    const std::string input = Pattern(size);
+    const std::string input = PatternBytes(size);
     WriteFile("SHORT.SIT", input);
     bool started = false;
     FileTable files(drive_, [] { return std::nullopt; });
@@ -105,7 +96,7 @@ TEST_F(RepairArchiveTest, BadNamesFailBeforeAnythingIsMade) {
       {"LPT1:", kBadFileMode},
       {"NODIR\\FONTS", kPathNotFound},
   };
-  WriteFile("FONTS.sit", Pattern(400));
+  WriteFile("FONTS.sit", PatternBytes(400));
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.base);
     bool started = false;
@@ -119,13 +110,13 @@ TEST_F(RepairArchiveTest, BadNamesFailBeforeAnythingIsMade) {
 TEST_F(RepairArchiveTest, TheBaseNameFixedIsTheOutputItselfAndKeepsItsContents) {
   for (const char* base : {"fixed", "FIXED"}) {
     SCOPED_TRACE(base);
-    WriteFile("fixed.sit", Pattern(1000));
+    WriteFile("fixed.sit", PatternBytes(1000));
     bool started = false;
     FileTable files(drive_, [] { return std::nullopt; });
     EXPECT_FAILURE(RepairArchive(base, files, started), kFileAlreadyOpen);
     EXPECT_FALSE(started);
     files.CloseFile({});
-    EXPECT_EQ(ReadFile("fixed.sit"), Pattern(1000));
+    EXPECT_EQ(ReadFile("fixed.sit"), PatternBytes(1000));
   }
 }
 

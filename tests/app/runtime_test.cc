@@ -6,23 +6,15 @@
 #include "screens/title_screen.h"
 #include "support/fake_terminal.h"
 #include "support/temp_dir.h"
+#include "support/test_data.h"
 
 namespace kelmar {
 namespace {
 
 using testing::DumpScreen;
 using testing::FakeTerminal;
-
-std::string Padded(std::string text) {
-  text.resize(kScreenColumns, ' ');
-  return text;
-}
-
-std::string Archive(std::size_t size) {
-  std::string bytes(size, '\0');
-  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 7 % 256);
-  return bytes;
-}
+using testing::Padded;
+using testing::PatternBytes;
 
 class RuntimeTest : public testing::TempDirTest {
  protected:
@@ -71,7 +63,7 @@ class RuntimeTest : public testing::TempDirTest {
 };
 
 TEST_F(RuntimeTest, CommandLineRepairEndsOnTheTitleScreen) {
-  WriteFile("FONTS.sit", Archive(5000));
+  WriteFile("FONTS.sit", PatternBytes(5000));
   EXPECT_EQ(Run("FONTS.SIT"), kExitSuccess);
   ExpectTitleScreen();
   EXPECT_EQ(ReadFile("fixed.sit").size(), 5000u - 112);
@@ -79,7 +71,7 @@ TEST_F(RuntimeTest, CommandLineRepairEndsOnTheTitleScreen) {
 }
 
 TEST_F(RuntimeTest, HelpTouchesNoFile) {
-  WriteFile("X-H.sit", Archive(500));
+  WriteFile("X-H.sit", PatternBytes(500));
   EXPECT_EQ(Run("X-H"), kExitSuccess);
   ExpectTitleScreen();
   EXPECT_FALSE(Exists("fixed.sit"));
@@ -91,15 +83,15 @@ TEST_F(RuntimeTest, BadCommandLinesEndOnTheFailureScreenWithNothingLost) {
       "NODIR\\FONTS", "SUB",       "LPT1:",         "SHORT", "EMPTY",  "FIXED", "TWO WORDS"};
   for (const char* tail : kTails) {
     SCOPED_TRACE(tail);
-    WriteFile("FONTS.sit", Archive(600));
-    WriteFile("SHORT.SIT", Archive(100));
+    WriteFile("FONTS.sit", PatternBytes(600));
+    WriteFile("SHORT.SIT", PatternBytes(100));
     WriteFile("EMPTY.SIT", "");
     WriteFile("fixed.sit", "an earlier run's output");
     mkdir("SUB.SIT", 0755);
     EXPECT_EQ(Run(tail), kExitFailure);
     ExpectFailureScreen();
-    EXPECT_EQ(ReadFile("FONTS.sit"), Archive(600));
-    EXPECT_EQ(ReadFile("SHORT.SIT"), Archive(100));
+    EXPECT_EQ(ReadFile("FONTS.sit"), PatternBytes(600));
+    EXPECT_EQ(ReadFile("SHORT.SIT"), PatternBytes(100));
     // Failures before the repair opened its files keep the old output;
     // the short inputs fail after it and leave none behind.
     bool after_open = std::string(tail) == "SHORT" || std::string(tail) == "EMPTY";
@@ -109,7 +101,7 @@ TEST_F(RuntimeTest, BadCommandLinesEndOnTheFailureScreenWithNothingLost) {
 
 TEST_F(RuntimeTest, InteractiveListingPromptAndRepair) {
   for (const char* name : {"ARCHIVE1.SIT", "SERIF.SIT", "A.SIT", "SANS.SIT"}) {
-    WriteFile(name, Archive(300));
+    WriteFile(name, PatternBytes(300));
   }
   mkdir("OLD.SIT", 0755);
   keys_ = {"serif\r"};
@@ -120,7 +112,7 @@ TEST_F(RuntimeTest, InteractiveListingPromptAndRepair) {
 
 TEST_F(RuntimeTest, InteractiveScreenBeforeTheAnswer) {
   for (const char* name : {"ARCHIVE1.SIT", "SERIF.SIT", "A.SIT", "SANS.SIT"}) {
-    WriteFile(name, Archive(300));
+    WriteFile(name, PatternBytes(300));
   }
   mkdir("OLD.SIT", 0755);
   keys_ = {"x"};  // then the keyboard ends: failure screen
@@ -157,7 +149,7 @@ TEST_F(RuntimeTest, InteractiveScreenBeforeTheAnswer) {
 
 TEST_F(RuntimeTest, EmptyDirectoryShowsTheNoticeAndThePromptOnRow10) {
   mkdir("other", 0755);
-  WriteFile("other/FONTS.SIT", Archive(400));
+  WriteFile("other/FONTS.SIT", PatternBytes(400));
   bool looked = false;
   terminal_ =
       std::make_unique<FakeTerminal>(ConsoleStart{.rows = 25, .cursor_row = 1, .cursor_column = 1});
@@ -179,7 +171,7 @@ TEST_F(RuntimeTest, EmptyDirectoryShowsTheNoticeAndThePromptOnRow10) {
 }
 
 TEST_F(RuntimeTest, EmptyAnswerEndsOnTheTitleScreen) {
-  WriteFile("FONTS.SIT", Archive(400));
+  WriteFile("FONTS.SIT", PatternBytes(400));
   keys_ = {"   \r"};
   EXPECT_EQ(Run(""), kExitSuccess);
   ExpectTitleScreen();
@@ -187,7 +179,7 @@ TEST_F(RuntimeTest, EmptyAnswerEndsOnTheTitleScreen) {
 }
 
 TEST_F(RuntimeTest, TypedFullNameIsInvalid) {
-  WriteFile("FONTS.SIT", Archive(400));
+  WriteFile("FONTS.SIT", PatternBytes(400));
   keys_ = {"FONTS.SIT\r"};
   EXPECT_EQ(Run(""), kExitFailure);
   ExpectFailureScreen();
@@ -196,7 +188,7 @@ TEST_F(RuntimeTest, TypedFullNameIsInvalid) {
 TEST_F(RuntimeTest, PipedAnswersRepair) {
   for (const char* piped : {"FONTS\n", "FONTS\r", "FONTS\r\n", "a,b\nFONTS\n"}) {
     SCOPED_TRACE(piped);
-    WriteFile("FONTS.SIT", Archive(400));
+    WriteFile("FONTS.SIT", PatternBytes(400));
     input_redirected_ = true;
     keys_ = {piped};
     EXPECT_EQ(Run(""), kExitSuccess);
@@ -206,7 +198,7 @@ TEST_F(RuntimeTest, PipedAnswersRepair) {
 }
 
 TEST_F(RuntimeTest, StandardInputThatEndsIsFailure62OnTheFailureScreen) {
-  WriteFile("FONTS.SIT", Archive(400));
+  WriteFile("FONTS.SIT", PatternBytes(400));
   input_redirected_ = true;
   keys_ = {"FON"};
   EXPECT_EQ(Run(""), kExitFailure);
@@ -214,7 +206,7 @@ TEST_F(RuntimeTest, StandardInputThatEndsIsFailure62OnTheFailureScreen) {
 }
 
 TEST_F(RuntimeTest, BreakAtThePromptEndsWithTheWaitPrompt) {
-  WriteFile("FONTS.SIT", Archive(400));
+  WriteFile("FONTS.SIT", PatternBytes(400));
   keys_ = {"abc", "\x03", "k"};
   EXPECT_EQ(Run("", 1), kExitSuccess);
   // The directory line, one entry, the free space, two empty lines, the prompt.

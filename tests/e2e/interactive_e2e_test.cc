@@ -13,7 +13,7 @@ constexpr char kPrompt[] = ".SIT to Convert: ";
 // A directory with five archives and a directory that "*.sit" lists.
 void FiveArchivesAndADirectory(const TempDir& dir) {
   for (const char* name : {"ARCHIVE1.SIT", "SERIF.SIT", "A.SIT", "SANS.SIT", "ZAPF.SIT"}) {
-    WriteBytes(dir / name, ArchiveBytes(2500));
+    WriteBytes(dir / name, PatternBytes(2500));
   }
   std::filesystem::create_directory(dir / "OLD.SIT");
 }
@@ -56,13 +56,13 @@ TEST(InteractiveE2e, ListingThenATypedBaseNameIsRepaired) {
   session.Send("serif\r");
   ExpectEnded(session, 0);
   ExpectTitleScreen(session);
-  EXPECT_TRUE(ReadBytes(dir / "fixed.sit") == RepairedBytes(ArchiveBytes(2500)));
+  EXPECT_TRUE(ReadBytes(dir / "fixed.sit") == RepairedBytes(PatternBytes(2500)));
 }
 
 TEST(InteractiveE2e, EmptyDirectoryShowsTheNoticeOnRow5AndThePromptOnRow10) {
   TempDir dir;
   std::filesystem::create_directory(dir / "OTHER");
-  const std::string input = ArchiveBytes(700);
+  const std::string input = PatternBytes(700);
   WriteBytes(dir / "OTHER/FONTS.SIT", input);
   PtySession session = StartInteractive(dir);
   ASSERT_TRUE(WaitForPrompt(session, 10)) << session.Dump();
@@ -79,7 +79,7 @@ TEST(InteractiveE2e, EmptyDirectoryShowsTheNoticeOnRow5AndThePromptOnRow10) {
 TEST(InteractiveE2e, EditedAnswerRepairsTheRightFile) {
   TempDir dir;
   FiveArchivesAndADirectory(dir);
-  const std::string sans = ArchiveBytes(2600);
+  const std::string sans = PatternBytes(2600);
   WriteBytes(dir / "SANS.SIT", sans);
   PtySession session = StartInteractive(dir);
   ASSERT_TRUE(WaitForPrompt(session, 8)) << session.Dump();
@@ -181,7 +181,7 @@ TEST(InteractiveE2e, StandardInputFromAFileRepairs) {
   PtySession session(options);
   ExpectEnded(session, 0);
   ExpectTitleScreen(session);
-  EXPECT_TRUE(ReadBytes(dir / "fixed.sit") == RepairedBytes(ArchiveBytes(2500)));
+  EXPECT_TRUE(ReadBytes(dir / "fixed.sit") == RepairedBytes(PatternBytes(2500)));
 }
 
 TEST(InteractiveE2e, StandardInputFromDevNullEndsOnTheFailureScreen) {

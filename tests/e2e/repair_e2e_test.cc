@@ -20,7 +20,7 @@ PtySession Start(const std::string& cwd, std::vector<std::string> args) {
 
 TEST(RepairE2e, CommandLineRepairEndsOnTheTitleScreen) {
   TempDir dir;
-  const std::string input = ArchiveBytes(10000);
+  const std::string input = PatternBytes(10000);
   // The base name is found whatever the case of the Linux name.
   WriteBytes(dir / "Fonts.SIT", input);
   PtySession session(Start(dir.path(), {"fonts.sit"}));
@@ -32,7 +32,7 @@ TEST(RepairE2e, CommandLineRepairEndsOnTheTitleScreen) {
 
 TEST(RepairE2e, LongLinuxNameIsReachedByItsAlias) {
   TempDir dir;
-  const std::string input = ArchiveBytes(3000);
+  const std::string input = PatternBytes(3000);
   WriteBytes(dir / "TimesNewRomanBold.sit", input);
   PtySession session(Start(dir.path(), {"timesn~1"}));
   ExpectEnded(session, 0);
@@ -41,7 +41,7 @@ TEST(RepairE2e, LongLinuxNameIsReachedByItsAlias) {
 
 TEST(RepairE2e, MisspelledNameEndsOnTheFailureScreenAndCreatesNothing) {
   TempDir dir;
-  WriteBytes(dir / "FONTS.SIT", ArchiveBytes(1000));
+  WriteBytes(dir / "FONTS.SIT", PatternBytes(1000));
   PtyOptions options;
   options.args = {"FONTZ"};
   options.cwd = dir.path();
@@ -55,12 +55,12 @@ TEST(RepairE2e, MisspelledNameEndsOnTheFailureScreenAndCreatesNothing) {
 
 TEST(RepairE2e, ShortInputLeavesNoOutputBehind) {
   TempDir dir;
-  WriteBytes(dir / "SMALL.SIT", ArchiveBytes(100));
+  WriteBytes(dir / "SMALL.SIT", PatternBytes(100));
   PtySession session(Start(dir.path(), {"small"}));
   ExpectEnded(session, 1);
   ExpectFailureScreen(session);
   EXPECT_FALSE(std::filesystem::exists(dir / "fixed.sit"));
-  EXPECT_TRUE(ReadBytes(dir / "SMALL.SIT") == ArchiveBytes(100));
+  EXPECT_TRUE(ReadBytes(dir / "SMALL.SIT") == PatternBytes(100));
 }
 
 TEST(RepairE2e, FullDiskEndsOnTheFailureScreenWithTheOutputDeleted) {
@@ -69,7 +69,7 @@ TEST(RepairE2e, FullDiskEndsOnTheFailureScreenWithTheOutputDeleted) {
   std::filesystem::create_directory(mount_point);
   SmallDisk disk(mount_point, "64k");
   if (!disk.mounted()) GTEST_SKIP() << disk.why();
-  const std::string input = ArchiveBytes(300 * 1000);
+  const std::string input = PatternBytes(300 * 1000);
   WriteBytes(dir / "BIG.SIT", input);
   PtySession session(Start(mount_point, {"..\\big"}));
   ExpectEnded(session, 1);
@@ -83,7 +83,7 @@ TEST(RepairE2e, ReadOnlyDirectoryEndsOnTheFailureScreen) {
   TempDir dir;
   const std::string locked = dir / "LOCKED";
   std::filesystem::create_directory(locked);
-  WriteBytes(locked + "/FONTS.SIT", ArchiveBytes(1000));
+  WriteBytes(locked + "/FONTS.SIT", PatternBytes(1000));
   // A read-only view of the directory: even root cannot create in it.
   if (system(("mount --bind " + locked + " " + locked + " && mount -o remount,bind,ro " + locked +
               " " + locked)
@@ -107,7 +107,7 @@ TEST(RepairE2e, TerminationDuringTheRepairDeletesThePartialOutput) {
   // Big enough that the copy is still going when the signal comes; sparse,
   // so it costs no disk.
   const std::string input = dir / "HUGE.SIT";
-  WriteBytes(input, ArchiveBytes(1000));
+  WriteBytes(input, PatternBytes(1000));
   std::filesystem::resize_file(input, 2'000'000'000);
   PtySession session(Start(dir.path(), {"huge"}));
   ASSERT_TRUE(session.WaitUntil([&] {

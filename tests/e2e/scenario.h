@@ -8,20 +8,9 @@
 
 #include "screens/title_screen.h"
 #include "support/pty_session.h"
+#include "support/test_data.h"
 
 namespace kelmar::testing {
-
-/// Archive bytes whose offsets show: a shift by one changes every byte.
-inline std::string ArchiveBytes(std::size_t size) {
-  std::string bytes(size, '\0');
-  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i % 251);
-  return bytes;
-}
-
-/// The repaired form of `input`: bytes 0-132, the byte 255, 134-142, then 255 on.
-inline std::string RepairedBytes(const std::string& input) {
-  return input.substr(0, 133) + '\xFF' + input.substr(134, 9) + input.substr(255);
-}
 
 inline void WriteBytes(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -35,11 +24,6 @@ inline std::string ReadBytes(const std::string& path) {
   std::ostringstream bytes;
   bytes << in.rdbuf();
   return bytes.str();
-}
-
-inline std::string Padded(std::string text) {
-  text.resize(80, ' ');
-  return text;
 }
 
 /// The first row that contains `text` (UTF-8), or 0.

@@ -4,12 +4,14 @@
 
 #include "support/expect_failure.h"
 #include "support/fake_terminal.h"
+#include "support/test_data.h"
 
 namespace kelmar {
 namespace {
 
 using testing::DumpScreen;
 using testing::FakeTerminal;
+using testing::Padded;
 
 // A console on a fresh 25 x 80 screen, cursor at the top left.
 struct Screen {
@@ -18,11 +20,6 @@ struct Screen {
   FakeTerminal terminal;
   Console console;
 };
-
-std::string Padded(std::string text) {
-  text.resize(kScreenColumns, ' ');
-  return text;
-}
 
 const std::string kBlankRow(kScreenColumns, ' ');
 

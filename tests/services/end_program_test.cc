@@ -6,17 +6,14 @@
 #include <vector>
 
 #include "support/fake_terminal.h"
+#include "support/test_data.h"
 
 namespace kelmar {
 namespace {
 
 using testing::DumpScreen;
 using testing::FakeTerminal;
-
-std::string Padded(std::string text) {
-  text.resize(kScreenColumns, ' ');
-  return text;
-}
+using testing::Padded;
 
 // A run's endings over a fake terminal, recording the order of events.
 struct Ending {

@@ -15,17 +15,13 @@
 #include "support/expect_failure.h"
 #include "support/small_disk.h"
 #include "support/temp_dir.h"
+#include "support/test_data.h"
 #include "support/unprivileged_user.h"
 
 namespace kelmar {
 namespace {
 
-// Bytes that show a shifted offset.
-std::string Pattern(std::size_t size) {
-  std::string bytes(size, '\0');
-  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i % 251);
-  return bytes;
-}
+using testing::PatternBytes;
 
 // The number of the failure `step` raises; 0 when it raises none.
 int FailureOf(const std::function<void()>& step) {
@@ -165,7 +161,7 @@ TEST_F(FileTableTest, AnExistingFileKeepsItsOwnName) {
 }
 
 TEST_F(FileTableTest, ShortReadsZeroFillAndSetTheEndOfFileIndicator) {
-  const std::string contents = Pattern(100);
+  const std::string contents = PatternBytes(100);
   WriteFile("input.sit", contents);
   table_.OpenFile("input.sit", 1, OpenMode::kBinaryRead);
   EXPECT_EQ(table_.AtEndOfFile(1), 0);
@@ -184,7 +180,7 @@ TEST_F(FileTableTest, ShortReadsZeroFillAndSetTheEndOfFileIndicator) {
 }
 
 TEST_F(FileTableTest, AReadUpToTheEndLeavesTheIndicatorClear) {
-  const std::string contents = Pattern(10);
+  const std::string contents = PatternBytes(10);
   WriteFile("input.sit", contents);
   table_.OpenFile("input.sit", 1, OpenMode::kBinaryRead);
   EXPECT_EQ(Read(1, 4), contents.substr(0, 4));
@@ -500,7 +496,7 @@ TEST_F(FileTableTest, AFullDiskClosesTheFileThenFails) {
   testing::SmallDisk disk(mount_point, "64k");
   if (!disk.mounted()) GTEST_SKIP() << disk.why();
 
-  const std::string bytes = Pattern(256 * 1024);
+  const std::string bytes = PatternBytes(256 * 1024);
   table_.OpenFile("full\\out.sit", 2, OpenMode::kBinary);
   table_.WriteFrom(2, bytes.substr(0, 1000));
   EXPECT_FAILURE(table_.WriteFrom(2, bytes.substr(1000)), kDiskFull);

@@ -4,19 +4,16 @@
 
 #include "support/expect_failure.h"
 #include "support/fake_terminal.h"
+#include "support/test_data.h"
 
 namespace kelmar {
 namespace {
 
 using testing::DumpScreen;
 using testing::FakeTerminal;
+using testing::Padded;
 
 constexpr char kPrompt[] = ".SIT to Convert: ";
-
-std::string Padded(std::string text) {
-  text.resize(kScreenColumns, ' ');
-  return text;
-}
 
 // Line input over a fake terminal, the prompt starting at `row`, column 1.
 struct Prompt {
