@@ -41,16 +41,11 @@ void Program::RunProgram(const std::string& tail) {
 }
 
 void Program::RunFrom(Step step) {
-  switch (step) {
-    case Step::kStart:
-      if (WantsHelp(tail_)) ShowTitleScreen();
-      RepairAndFinish(tail_.empty() ? SelectInteractively(true) : DeriveBaseName(tail_));
-    case Step::kNoArchivesMessage:
-      ShowNoArchivesMessage();
-    case Step::kFailureScreen:
-      ShowFailureScreen();
-  }
-  ShowFailureScreen();
+  if (step == Step::kNoArchivesMessage) ShowNoArchivesMessage();
+  if (step == Step::kFailureScreen) ShowFailureScreen();
+  // The help tests come before the tail is used in any other way.
+  if (WantsHelp(tail_)) ShowTitleScreen();
+  RepairAndFinish(tail_.empty() ? SelectInteractively(true) : DeriveBaseName(tail_));
 }
 
 std::string Program::SelectInteractively(bool list) {
