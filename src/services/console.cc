@@ -173,7 +173,12 @@ void Console::PrintText(std::string_view text) {
   // the width: both leave no room.
   std::size_t left = static_cast<std::size_t>(std::max(0, kRowFullColumn - column));
   if (column != 1 && text.size() > left) EndLine();
-  for (char c : text) WriteChar(static_cast<std::uint8_t>(c));
+  WriteChars(text);
+}
+
+void Console::WriteChars(std::string_view bytes) {
+  Hold hold(*this);
+  for (char c : bytes) WriteChar(static_cast<std::uint8_t>(c));
 }
 
 void Console::PrintLine(std::string_view text) {

@@ -58,6 +58,8 @@ class Console {
   /// Writes `text` at the cursor; a text that does not fit the rest of a
   /// row that already holds something starts on the next row.
   void PrintText(std::string_view text);
+  /// Writes each byte through WriteChar, with no fitting to the row first.
+  void WriteChars(std::string_view bytes);
   /// PrintText, then a line end.
   void PrintLine(std::string_view text);
   /// Writes one byte; the ten control bytes act instead of being shown.

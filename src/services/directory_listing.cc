@@ -33,11 +33,6 @@ std::string EntryText(const SearchMatch& match) {
   return text;
 }
 
-// Written byte by byte at the cursor: unlike PrintText, never preceded by a line end.
-void WriteText(Console& console, std::string_view text) {
-  for (char c : text) console.WriteChar(static_cast<std::uint8_t>(c));
-}
-
 }  // namespace
 
 SearchResult SearchDirectory(const FullName& full, std::string_view pattern,
@@ -82,14 +77,15 @@ void ListFiles(std::string_view pattern, DosDrive& drive, Console& console) {
   if (!current) RaiseFailure(kDeviceUnavailable);
 
   Console::Hold hold(console);
-  WriteText(console, std::string(1, drive_letter) + ":\\" + *current);
+  // Byte by byte: unlike PrintText, no line end is put before a long line.
+  console.WriteChars(std::string(1, drive_letter) + ":\\" + *current);
   console.EndLine();
 
   const std::string_view last_part = full.last_part();
   const SearchResult found = SearchDirectory(full, last_part.empty() ? kEveryName : last_part,
                                              SearchAttributes::kFilesAndDirectories, drive);
   for (const SearchMatch& match : found.matches) {
-    WriteText(console, EntryText(match));
+    console.WriteChars(EntryText(match));
     // Room for one more entry, counting columns from 0: four to an 80-column line.
     if (console.CursorColumn() - 1 + kEntryWidth >= console.ScreenWidth()) console.EndLine();
   }
@@ -98,7 +94,7 @@ void ListFiles(std::string_view pattern, DosDrive& drive, Console& console) {
   const SystemResult<std::uint64_t> free_space = drive.file_system().FreeSpace(found.directory);
   if (!free_space.ok()) RaiseSystemFailure(free_space.error, ErrorSite::kTransfer);
   // The table's text ends in the carriage return that ends the line.
-  WriteText(console, " " + std::to_string(free_space.value) + " " + FailureText(kBytesFreeText));
+  console.WriteChars(" " + std::to_string(free_space.value) + " " + FailureText(kBytesFreeText));
 }
 
 void DeleteFiles(std::string_view pattern, DosDrive& drive) {

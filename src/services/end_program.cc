@@ -39,7 +39,7 @@ void Termination::ReportUntrappedFailure(const Failure& failure) {
 
 void Termination::BreakNotice() {
   terminal_.DiscardTypeAhead();
-  for (char c : FailureText(kBreakNotice)) console_.WriteChar(static_cast<std::uint8_t>(c));
+  console_.WriteChars(FailureText(kBreakNotice));
   EndStep(kBreakNotice, kExitSuccess);
 }
 
@@ -59,7 +59,7 @@ void Termination::WriteReport(std::uint16_t code, FailurePlace place) {
     line += Hex4(place.segment) + ":" + Hex4(place.offset);
   }
   console_.EndLine();
-  for (char c : line) console_.WriteChar(static_cast<std::uint8_t>(c));
+  console_.WriteChars(line);
   console_.EndLine();
 }
 
@@ -89,7 +89,7 @@ void Termination::EndStep(std::uint16_t code, int exit_code) {
   bool wait_due = code != 0 && (code & 0xFF00) != kStartupClass;
   if (wait_due && !console_.input_redirected() && !console_.output_redirected()) {
     console_.EndLine();
-    for (char c : FailureText(kHitAnyKeyText)) console_.WriteChar(static_cast<std::uint8_t>(c));
+    console_.WriteChars(FailureText(kHitAnyKeyText));
     WaitForKey();
     console_.EndLine();
   }

@@ -4,15 +4,6 @@
 #include "services/parse_answer.h"
 
 namespace kelmar {
-namespace {
-
-void WriteText(Console& console, std::string_view text) {
-  Console::Hold hold(console);
-  for (char c : text) console.WriteChar(static_cast<std::uint8_t>(c));
-}
-
-}  // namespace
-
 LineInput::LineInput(Console& console, Terminal& terminal, Termination& termination)
     : console_(console),
       termination_(termination),
@@ -22,11 +13,11 @@ LineInput::LineInput(Console& console, Terminal& terminal, Termination& terminat
 std::string LineInput::InputLine(std::string_view prompt) {
   for (;;) {
     // Byte by byte: the prompt is not fitted to the row.
-    WriteText(console_, prompt);
+    console_.WriteChars(prompt);
     std::string answer = EditAnswer();
     if (std::optional<std::string> value = ParseAnswer(answer)) return *value;
     console_.EndLine();
-    WriteText(console_, FailureText(kRedoFromStartText));
+    console_.WriteChars(FailureText(kRedoFromStartText));
     console_.EndLine();
   }
 }
