@@ -1,8 +1,8 @@
 // kelmar: repairs the header of a .SIT archive into fixed.sit.
 #include "app/command_tail.h"
 #include "app/runtime.h"
-#include "services/file_system.h"
-#include "services/terminal.h"
+#include "console/terminal.h"
+#include "files/file_system.h"
 
 int main(int argc, char** argv) {
   kelmar::PosixTerminal terminal;

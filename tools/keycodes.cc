@@ -6,8 +6,8 @@
 #include <string>
 #include <utility>
 
-#include "services/key_reader.h"
-#include "services/terminal.h"
+#include "console/terminal.h"
+#include "input/key_reader.h"
 
 namespace {
 

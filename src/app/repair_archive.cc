@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "services/emergency.h"
-#include "services/failure.h"
+#include "failures/emergency.h"
+#include "failures/failure.h"
 
 namespace kelmar {
 namespace {

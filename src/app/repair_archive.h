@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string>
 
-#include "services/file_table.h"
+#include "files/file_table.h"
 
 namespace kelmar {
 

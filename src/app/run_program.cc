@@ -2,9 +2,11 @@
 
 #include "app/command_tail.h"
 #include "app/repair_archive.h"
+#include "failures/emergency.h"
+#include "files/directory_listing.h"
+#include "screens/failure_screen.h"
+#include "screens/no_archives_notice.h"
 #include "screens/title_screen.h"
-#include "services/directory_listing.h"
-#include "services/emergency.h"
 
 namespace kelmar {
 namespace {
@@ -12,15 +14,6 @@ namespace {
 constexpr char kArchivePattern[] = "*.sit";
 constexpr char kPrompt[] = ".SIT to Convert: ";
 constexpr char kNoNameEntered[] = "No file name entered.";
-constexpr char kNoArchives[] = "No .SIT files in this directory!";
-constexpr int kNoticeRow = 5;
-constexpr int kFailureRow = 10;
-constexpr const char* kFailureLines[] = {
-    "Something isn't right. ",
-    "",
-    "Perhaps you misspelled the file name, or there aren't any",
-    ".SIT files in this directory.  Correct the problem and try again.",
-};
 
 }  // namespace
 
@@ -80,12 +73,7 @@ void Program::HandleFailure() {
 }
 
 void Program::ShowNoArchivesMessage() {
-  Console& console = services_.console;
-  console.ClearScreen();
-  console.LocateCursor(kNoticeRow, 1);
-  console.PrintLine(kNoArchives);
-  console.PrintLine("");
-  console.PrintLine("");
+  DrawNoArchivesNotice(services_.console);
   RepairAndFinish(SelectInteractively(false));
 }
 
@@ -98,8 +86,7 @@ void Program::ShowFailureScreen() {
     DeleteFiles(kOutputDeleteName, services_.drive);
     ClearPartialOutput();
   }
-  console.LocateCursor(kFailureRow, 1);
-  for (const char* line : kFailureLines) console.PrintLine(line);
+  DrawFailureLines(console);
   services_.termination.EndProgram(kExitFailure);
 }
 

@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "services/console.h"
-#include "services/dos_drive.h"
-#include "services/end_program.h"
-#include "services/failure_trap.h"
-#include "services/file_table.h"
-#include "services/line_input.h"
+#include "console/console.h"
+#include "failures/end_program.h"
+#include "failures/failure_trap.h"
+#include "files/dos_drive.h"
+#include "files/file_table.h"
+#include "input/line_input.h"
 
 namespace kelmar {
 

@@ -1,6 +1,6 @@
 #include "screens/title_screen.h"
 
-#include "services/cp437.h"
+#include "console/cp437.h"
 
 namespace kelmar {
 namespace {

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "services/console.h"
-#include "services/end_program.h"
+#include "console/console.h"
+#include "failures/end_program.h"
 
 namespace kelmar {
 

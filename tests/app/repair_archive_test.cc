@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "services/dos_drive.h"
-#include "services/file_system.h"
+#include "files/dos_drive.h"
+#include "files/file_system.h"
 #include "support/expect_failure.h"
 #include "support/temp_dir.h"
 #include "support/test_data.h"

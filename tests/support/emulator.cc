@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "services/cp437.h"
+#include "console/cp437.h"
 
 namespace kelmar::testing {
 

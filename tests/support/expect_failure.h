@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "services/failure.h"
+#include "failures/failure.h"
 
 /// Expects `statement` to raise numbered failure `number`.
 #define EXPECT_FAILURE(statement, number)                                              \

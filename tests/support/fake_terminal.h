@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "services/terminal.h"
+#include "console/terminal.h"
 
 namespace kelmar::testing {
 

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "services/console.h"
+#include "console/console.h"
 
 namespace kelmar::testing {
 

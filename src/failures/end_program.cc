@@ -1,0 +1,100 @@
+#include "failures/end_program.h"
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <utility>
+
+namespace kelmar {
+namespace {
+
+constexpr char kModuleName[] = "KELMAR  ";
+// Long enough that a key still held down does not answer the wait prompt.
+constexpr auto kPauseBeforeWait = std::chrono::milliseconds(250);
+// The rest of a key's escape sequence comes at once.
+constexpr int kKeyTailWaitMs = 30;
+
+std::string Hex4(std::uint16_t value) {
+  char text[5];
+  std::snprintf(text, sizeof text, "%04X", static_cast<unsigned>(value));
+  return text;
+}
+
+}  // namespace
+
+Termination::Termination(Console& console, Terminal& terminal, FailureTrap& trap,
+                         std::function<void()> close_all_files)
+    : console_(console),
+      terminal_(terminal),
+      trap_(trap),
+      close_all_files_(std::move(close_all_files)) {}
+
+void Termination::EndProgram(int exit_code) { EndStep(0, exit_code); }
+
+void Termination::ReportUntrappedFailure(const Failure& failure) {
+  WriteReport(failure.code(), failure.place());
+  EndStep(failure.code(), kExitFailure);
+}
+
+void Termination::BreakNotice() {
+  terminal_.DiscardTypeAhead();
+  console_.WriteChars(FailureText(kBreakNotice));
+  EndStep(kBreakNotice, kExitSuccess);
+}
+
+void Termination::WriteReport(std::uint16_t code, FailurePlace place) {
+  Console::Hold hold(console_);
+  std::string line = FailureText(code);
+  std::uint16_t failure_class = code & 0xFF00;
+  if (failure_class == kNumberedClass || failure_class == kFatalClass) {
+    // The program has no line numbers, so "line " is always followed by
+    // "No line number in ".
+    line += FailureText(kInText);
+    line += FailureText(kLineText);
+    line += FailureText(kNoLineNumberText);
+    line += FailureText(kModuleText);
+    line += kModuleName;
+    line += FailureText(kAtAddressText);
+    line += Hex4(place.segment) + ":" + Hex4(place.offset);
+  }
+  console_.EndLine();
+  console_.WriteChars(line);
+  console_.EndLine();
+}
+
+void Termination::WaitForKey() {
+  std::this_thread::sleep_for(kPauseBeforeWait);
+  terminal_.DiscardTypeAhead();
+  InputByte key = terminal_.ReadInput(-1);
+  // A key that sends a sequence is still one key.
+  while (key.status == InputByte::Status::kByte &&
+         terminal_.ReadInput(kKeyTailWaitMs).status == InputByte::Status::kByte) {
+  }
+}
+
+void Termination::EndStep(std::uint16_t code, int exit_code) {
+  trap_.BeginEndStep();
+  for (;;) {
+    try {
+      close_all_files_();
+      break;
+    } catch (const Failure& failure) {
+      // Files closed so far stay closed; the rest are tried again.
+      WriteReport(failure.code(), failure.place());
+      code = failure.code();
+      exit_code = kExitFailure;
+    }
+  }
+  bool wait_due = code != 0 && (code & 0xFF00) != kStartupClass;
+  if (wait_due && !console_.input_redirected() && !console_.output_redirected()) {
+    console_.EndLine();
+    console_.WriteChars(FailureText(kHitAnyKeyText));
+    WaitForKey();
+    console_.EndLine();
+  }
+  console_.HideFunctionKeyLineAtEnd();
+  throw ProgramEnd{exit_code};
+}
+
+}  // namespace kelmar

@@ -1,0 +1,112 @@
+#include "files/directory_listing.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "failures/failure.h"
+#include "files/file_system.h"
+
+namespace kelmar {
+namespace {
+
+constexpr std::size_t kNameField = 8;
+constexpr std::size_t kExtensionField = 4;
+constexpr std::string_view kDirectoryMark = "<DIR> ";
+constexpr std::string_view kNoMark = "      ";
+constexpr int kEntryWidth = static_cast<int>(kNameField + kExtensionField + kDirectoryMark.size());
+constexpr std::string_view kEveryName = "*.*";
+
+std::string ParentOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == 0 || slash == std::string::npos ? std::string("/") : path.substr(0, slash);
+}
+
+// The name field, the extension field with its dot, and the mark field.
+std::string EntryText(const SearchMatch& match) {
+  const std::string_view name = match.dos_name;
+  const std::size_t name_end = std::min(name.find('.'), kNameField);
+  std::string text(name.substr(0, name_end));
+  text.resize(kNameField, ' ');
+  if (name_end < name.size()) text += name.substr(name_end, kExtensionField);
+  text.resize(kNameField + kExtensionField, ' ');
+  text += match.plain_directory ? kDirectoryMark : kNoMark;
+  return text;
+}
+
+}  // namespace
+
+SearchResult SearchDirectory(const FullName& full, std::string_view pattern,
+                             SearchAttributes attributes, const DosDrive& drive) {
+  const SystemResult<DosDirectory> directory = drive.FindDirectory(full);
+  if (!directory.ok()) RaiseSystemFailure(directory.error, ErrorSite::kSearch);
+  const bool with_directories = attributes == SearchAttributes::kFilesAndDirectories;
+
+  SearchResult result;
+  result.directory = directory.value.path;
+  // A subdirectory holds "." and ".." ahead of its other entries.
+  if (with_directories && !directory.value.is_root) {
+    for (const std::string_view name : {".", ".."}) {
+      if (!MatchesPattern(pattern, name)) continue;
+      SearchMatch match;
+      match.dos_name = name;
+      match.linux_path = name == "." ? result.directory : ParentOf(result.directory);
+      match.plain_directory = true;
+      result.matches.push_back(std::move(match));
+    }
+  }
+  for (const DosEntry& entry : directory.value.entries) {
+    if (entry.hidden || entry.is_system()) continue;
+    if (entry.is_directory() && !with_directories) continue;
+    if (!MatchesPattern(pattern, entry.dos_name)) continue;
+    SearchMatch match;
+    match.dos_name = entry.dos_name;
+    match.linux_path = directory.value.PathOf(entry.real_name);
+    match.plain_directory = entry.is_directory() && !entry.read_only;
+    match.read_only = entry.read_only;
+    result.matches.push_back(std::move(match));
+  }
+  if (result.matches.empty()) RaiseFailure(kFileNotFound);
+  return result;
+}
+
+void ListFiles(std::string_view pattern, DosDrive& drive, Console& console) {
+  const FullName full = drive.Resolve(pattern);
+  const char drive_letter = full.text.front();
+  // The line shows the drive's current directory, whatever directory the pattern names.
+  const std::optional<std::string> current = drive.CurrentDirectory(drive_letter);
+  if (!current) RaiseFailure(kDeviceUnavailable);
+
+  Console::Hold hold(console);
+  // Byte by byte: unlike PrintText, no line end is put before a long line.
+  console.WriteChars(std::string(1, drive_letter) + ":\\" + *current);
+  console.EndLine();
+
+  const std::string_view last_part = full.last_part();
+  const SearchResult found = SearchDirectory(full, last_part.empty() ? kEveryName : last_part,
+                                             SearchAttributes::kFilesAndDirectories, drive);
+  for (const SearchMatch& match : found.matches) {
+    console.WriteChars(EntryText(match));
+    // Room for one more entry, counting columns from 0: four to an 80-column line.
+    if (console.CursorColumn() - 1 + kEntryWidth >= console.ScreenWidth()) console.EndLine();
+  }
+  console.EndLine();
+
+  const SystemResult<std::uint64_t> free_space = drive.file_system().FreeSpace(found.directory);
+  if (!free_space.ok()) RaiseSystemFailure(free_space.error, ErrorSite::kTransfer);
+  // The table's text ends in the carriage return that ends the line.
+  console.WriteChars(" " + std::to_string(free_space.value) + " " + FailureText(kBytesFreeText));
+}
+
+void DeleteFiles(std::string_view pattern, DosDrive& drive) {
+  const FullName full = drive.Resolve(pattern);
+  const SearchResult found =
+      SearchDirectory(full, full.last_part(), SearchAttributes::kFilesOnly, drive);
+  for (const SearchMatch& match : found.matches) {
+    // Linux would delete a read-only file from a writable directory; the rule is that it stays.
+    if (match.read_only) RaiseFailure(kPathFileAccessError);
+    const SystemStatus deleted = drive.file_system().Unlink(match.linux_path);
+    if (!deleted.ok()) RaiseSystemFailure(deleted.error, ErrorSite::kDelete);
+  }
+}
+
+}  // namespace kelmar

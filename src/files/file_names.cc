@@ -1,0 +1,314 @@
+#include "files/file_names.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <utility>
+
+#include "failures/failure.h"
+
+namespace kelmar {
+namespace {
+
+constexpr std::size_t kNameLength = 8;
+constexpr std::size_t kExtensionLength = 3;
+constexpr std::size_t kAliasBaseLength = 6;
+constexpr std::string_view kRefusedCharacters = "\"+,:;<=>[]|";
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+bool IsWildcard(char c) { return c == '*' || c == '?'; }
+
+// Refused by the name rules wherever it stands in a name.
+bool IsRefused(char c) {
+  return static_cast<unsigned char>(c) < 32 || kRefusedCharacters.find(c) != std::string_view::npos;
+}
+
+char DosUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+std::string DosUpper(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) c = DosUpper(c);
+  return upper;
+}
+
+// A character that may stand in the name or extension of a valid 8.3 name.
+bool FitsShortName(char c) {
+  return static_cast<unsigned char>(c) < 128 && !IsRefused(c) && !IsSeparator(c) &&
+         !IsWildcard(c) && c != ' ' && c != '.';
+}
+
+// One part of a name, fitted to 8.3 as its characters come in, in upper case and as spelled.
+class PartFitter {
+ public:
+  // Raises kBadFileName for a refused character or a second dot.
+  void Add(char c) {
+    if (IsRefused(c)) RaiseFailure(kBadFileName);
+    if (c == '.') {
+      if (in_extension_) RaiseFailure(kBadFileName);
+      StartExtension();
+      return;
+    }
+    // A 9th name character begins the extension.
+    if (!in_extension_ && name_length_ == kNameLength) StartExtension();
+    if (in_extension_) {
+      if (extension_length_ == kExtensionLength) return;
+      ++extension_length_;
+    } else {
+      ++name_length_;
+    }
+    upper_ += DosUpper(c);
+    spelled_ += c;
+    if (IsWildcard(c)) has_wildcard_ = true;
+  }
+
+  // Ends the part: a dot with nothing after it names the same file as no dot, so it goes.
+  void Finish() {
+    if (in_extension_ && extension_length_ == 0) {
+      upper_.pop_back();
+      spelled_.pop_back();
+    }
+  }
+
+  const std::string& upper() const { return upper_; }
+  const std::string& spelled() const { return spelled_; }
+  bool has_wildcard() const { return has_wildcard_; }
+
+ private:
+  void StartExtension() {
+    in_extension_ = true;
+    upper_ += '.';
+    spelled_ += '.';
+  }
+
+  std::string upper_;    // as it goes into the full name
+  std::string spelled_;  // in the caller's letter case
+  bool in_extension_ = false;
+  std::size_t name_length_ = 0;
+  std::size_t extension_length_ = 0;
+  bool has_wildcard_ = false;
+};
+
+// The directories of a path given by the file system, "TMP\KACC".
+std::vector<std::string> SplitDirectories(std::string_view path) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = path.find('\\', start);
+    if (end == std::string_view::npos) end = path.size();
+    if (end > start) parts.emplace_back(path.substr(start, end - start));
+    start = end + 1;
+  }
+  return parts;
+}
+
+// The name field (8) and extension field (3) of a search, blank-padded.
+struct SearchFields {
+  std::string name = std::string(kNameLength, ' ');
+  std::string extension = std::string(kExtensionLength, ' ');
+};
+
+// Fills `field` from `text`; a "*" turns the rest of the field into "?" and ends it. False when
+// `text` does not fit.
+bool FillField(std::string_view text, std::string& field) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '*') {
+      std::fill(field.begin() + static_cast<std::ptrdiff_t>(i), field.end(), '?');
+      return true;
+    }
+    if (i == field.size()) return false;
+    field[i] = DosUpper(text[i]);
+  }
+  return true;
+}
+
+std::optional<SearchFields> SplitForSearch(std::string_view name) {
+  SearchFields fields;
+  // "." and ".." stand in the name field with a blank extension.
+  if (name == "." || name == "..") {
+    FillField(name, fields.name);
+    return fields;
+  }
+  const std::size_t dot = name.find('.');
+  const std::string_view base = name.substr(0, dot);
+  const std::string_view extension =
+      dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
+  if (!FillField(base, fields.name) || !FillField(extension, fields.extension)) return std::nullopt;
+  return fields;
+}
+
+bool FieldMatches(const std::string& pattern, const std::string& candidate) {
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    if (pattern[i] != '?' && pattern[i] != candidate[i]) return false;
+  }
+  return true;
+}
+
+// The characters of an alias taken from `text`: blanks and dots dropped, upper case, what an
+// 8.3 name cannot hold made "_".
+std::string AliasCharacters(std::string_view text) {
+  std::string result;
+  for (char c : text) {
+    if (c == ' ' || c == '.') continue;
+    result += FitsShortName(c) ? DosUpper(c) : '_';
+  }
+  return result;
+}
+
+// The base and extension an alias is made of: "TIMESN" and "SIT" for "TimesNewRomanBold.sit".
+std::pair<std::string, std::string> AliasStem(std::string_view real_name) {
+  // Hidden names lose their leading dots, so ".cache" stands for "cache".
+  const std::size_t first = real_name.find_first_not_of('.');
+  const std::string_view name =
+      first == std::string_view::npos ? std::string_view() : real_name.substr(first);
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos) return {AliasCharacters(name), ""};
+  return {AliasCharacters(name.substr(0, dot)),
+          AliasCharacters(name.substr(dot + 1)).substr(0, kExtensionLength)};
+}
+
+std::string MakeAlias(const std::string& base, const std::string& extension, int number) {
+  const std::string tail = "~" + std::to_string(number);
+  // Longer numbers shorten the base so that the name stays within 8 characters.
+  const std::size_t room = tail.size() < kNameLength ? kNameLength - tail.size() : 0;
+  std::string alias = base.substr(0, std::min(kAliasBaseLength, room)) + tail;
+  if (!extension.empty()) alias += "." + extension;
+  return alias;
+}
+
+}  // namespace
+
+std::string_view FullName::last_part() const {
+  return std::string_view(text).substr(std::min(last_part_start, text.size()));
+}
+
+std::vector<std::string> FullName::directory_parts() const {
+  // The text begins with the drive, ":" and "\".
+  constexpr std::size_t kRootLength = 3;
+  if (last_part_start <= kRootLength) return {};
+  return SplitDirectories(
+      std::string_view(text).substr(kRootLength, last_part_start - kRootLength));
+}
+
+FullName ResolveFullName(std::string_view name, char current_drive,
+                         const CurrentDirectoryOf& current_directory) {
+  char drive = current_drive;
+  std::string_view rest = name;
+  if (name.size() >= 2 && name[1] == ':') {
+    drive = DosUpper(name[0]);
+    rest = name.substr(2);
+    if (drive < 'A' || drive > 'Z') RaiseFailure(kDeviceUnavailable);
+  }
+
+  std::vector<std::string> directories;
+  if (!rest.empty() && IsSeparator(rest.front())) {
+    rest.remove_prefix(1);
+  } else {
+    const std::optional<std::string> path = current_directory(drive);
+    if (!path) RaiseFailure(kDeviceUnavailable);
+    directories = SplitDirectories(*path);
+  }
+
+  PartFitter last;
+  while (true) {
+    std::size_t end = 0;
+    while (end < rest.size() && !IsSeparator(rest[end])) ++end;
+    const std::string_view part = rest.substr(0, end);
+    const bool is_last = end == rest.size();
+
+    if (!part.empty() && part.front() == '.') {
+      // "." and ".." stand for directories, also at the end of a name; any other part that
+      // begins with a dot is refused.
+      if (part == "..") {
+        if (directories.empty()) RaiseFailure(kBadFileName);
+        directories.pop_back();
+      } else if (part != ".") {
+        RaiseFailure(kBadFileName);
+      }
+      if (is_last) break;
+    } else {
+      PartFitter fitter;
+      for (char c : part) fitter.Add(c);
+      fitter.Finish();
+      if (is_last) {
+        last = std::move(fitter);
+        break;
+      }
+      // "A\\B" has a part without a name.
+      if (part.empty()) RaiseFailure(kBadFileName);
+      directories.push_back(fitter.upper());
+    }
+    rest.remove_prefix(end + 1);
+  }
+
+  FullName full;
+  full.text = std::string(1, drive) + ":\\";
+  for (const std::string& directory : directories) full.text += directory + "\\";
+  full.last_part_start = full.text.size();
+  full.text += last.upper();
+  full.has_wildcard = last.has_wildcard();
+  full.spelled_last_part = last.spelled();
+  if (full.text.size() > kMaxFullNameLength) RaiseFailure(kBadFileName);
+  return full;
+}
+
+bool IsShortName(std::string_view name) {
+  const std::size_t dot = name.find('.');
+  const std::string_view base = name.substr(0, dot);
+  if (base.empty() || base.size() > kNameLength) return false;
+  if (!std::all_of(base.begin(), base.end(), FitsShortName)) return false;
+  if (dot == std::string_view::npos) return true;
+  const std::string_view extension = name.substr(dot + 1);
+  return !extension.empty() && extension.size() <= kExtensionLength &&
+         std::all_of(extension.begin(), extension.end(), FitsShortName);
+}
+
+std::vector<NamedEntry> NameEntries(std::vector<std::string> real_names) {
+  std::sort(real_names.begin(), real_names.end());
+
+  // An alias keeps clear of every 8.3 name of the directory, so that an entry with a valid
+  // name never loses it to an alias handed out before its turn.
+  std::set<std::string> taken;
+  std::set<std::string> short_names;
+  for (const std::string& real_name : real_names) {
+    if (IsShortName(real_name)) short_names.insert(DosUpper(real_name));
+  }
+
+  // The smallest number still free for each stem; names are only ever added, so it never
+  // goes down and the search can resume where it stopped.
+  std::map<std::pair<std::string, std::string>, int> next_number;
+
+  std::vector<NamedEntry> entries;
+  entries.reserve(real_names.size());
+  for (std::string& real_name : real_names) {
+    std::string dos_name = IsShortName(real_name) ? DosUpper(real_name) : std::string();
+    if (dos_name.empty() || taken.count(dos_name) != 0) {
+      auto stem = AliasStem(real_name);
+      int& number = next_number.try_emplace(stem, 1).first->second;
+      while (true) {
+        dos_name = MakeAlias(stem.first, stem.second, number);
+        if (taken.count(dos_name) == 0 && short_names.count(dos_name) == 0) break;
+        ++number;
+      }
+    }
+    taken.insert(dos_name);
+    entries.push_back({std::move(real_name), std::move(dos_name)});
+  }
+  return entries;
+}
+
+bool MatchesPattern(std::string_view pattern, std::string_view dos_name) {
+  const std::optional<SearchFields> wanted = SplitForSearch(pattern);
+  const std::optional<SearchFields> candidate = SplitForSearch(dos_name);
+  if (!wanted || !candidate) return false;
+  return FieldMatches(wanted->name, candidate->name) &&
+         FieldMatches(wanted->extension, candidate->extension);
+}
+
+bool SameDosName(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return DosUpper(x) == DosUpper(y);
+         });
+}
+
+}  // namespace kelmar

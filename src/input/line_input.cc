@@ -1,0 +1,134 @@
+#include "input/line_input.h"
+
+#include "failures/failure.h"
+#include "input/parse_answer.h"
+
+namespace kelmar {
+LineInput::LineInput(Console& console, Terminal& terminal, Termination& termination)
+    : console_(console),
+      termination_(termination),
+      keys_(terminal, console.input_redirected()),
+      echo_(!(console.input_redirected() && console.output_redirected())) {}
+
+std::string LineInput::InputLine(std::string_view prompt) {
+  for (;;) {
+    // Byte by byte: the prompt is not fitted to the row.
+    console_.WriteChars(prompt);
+    std::string answer = EditAnswer();
+    if (std::optional<std::string> value = ParseAnswer(answer)) return *value;
+    console_.EndLine();
+    console_.WriteChars(FailureText(kRedoFromStartText));
+    console_.EndLine();
+  }
+}
+
+std::string LineInput::EditAnswer() {
+  LineEditor editor;
+  if (echo_) StartEcho();
+  for (;;) {
+    if (!console_.input_redirected()) {
+      console_.SetCursorShown(true,
+                              editor.insert_mode() ? CursorShape::kBlock : CursorShape::kUnderline);
+    }
+    std::optional<KeyPress> key = keys_.ReadKey();
+    LineEditor::Outcome outcome = LineEditor::Outcome::kEditing;
+    if (key) {
+      outcome = editor.Feed(*key);
+      if (outcome == LineEditor::Outcome::kEditing && editor.has_pending() && !keys_.KeyWaiting()) {
+        editor.CommitPending();
+      }
+    } else {
+      editor.CommitPending();
+    }
+    Apply(editor, editor.TakeChange());
+    if (!key || outcome == LineEditor::Outcome::kBreak) {
+      console_.SetCursorShown(false);
+      if (echo_) PlaceCursor(editor.answer(), editor.answer().size());
+      if (!key) RaiseFailure(kInputPastEndOfFile);
+      termination_.BreakNotice();
+    }
+    if (outcome == LineEditor::Outcome::kEntered) break;
+  }
+  console_.SetCursorShown(false);
+  const std::string& answer = editor.answer();
+  // The line end goes from where the cursor stood when Enter came.
+  if (console_.output_redirected()) {
+    console_.WriteToOutput(answer);
+    console_.WriteToOutput("\r");
+    if (echo_) console_.EchoLineEnd();
+  } else {
+    console_.EndLine();
+  }
+  return answer;
+}
+
+void LineInput::StartEcho() {
+  Console::Hold hold(console_);
+  if (console_.cursor_column() == kRowFullColumn) {
+    // The cursor never rests in the row-full state: the first cell of the
+    // next row is written, so that the row exists, and the cursor goes onto it.
+    console_.EchoGlyph(' ');
+    console_.MoveCursor(console_.cursor_row(), 1);
+  }
+  origin_row_ = console_.cursor_row();
+  origin_column_ = console_.cursor_column();
+  scrolls_seen_ = console_.scroll_count();
+}
+
+void LineInput::Apply(const LineEditor& editor, const LineEditor::Change& change) {
+  Console::Hold hold(console_);
+  for (int beep = 0; beep < change.beeps; ++beep) console_.Beep();
+  if (change.toggle_function_key_line) {
+    console_.SetFunctionKeyLineShown(!console_.function_key_line_shown());
+    console_.ShowFunctionKeyLine();
+  }
+  if (!echo_) return;
+  if (change.answer_changed) Redraw(editor.answer(), change.redraw_from, change.lost);
+  PlaceCursor(editor.answer(), editor.index());
+}
+
+void LineInput::Redraw(const std::string& answer, std::size_t from, std::size_t lost) {
+  MoveToWrite(from);
+  for (std::size_t i = from; i < answer.size(); ++i) {
+    console_.EchoGlyph(static_cast<std::uint8_t>(answer[i]));
+  }
+  for (std::size_t i = 0; i < lost; ++i) console_.EchoGlyph(' ');
+  FollowScrolls();
+}
+
+void LineInput::PlaceCursor(const std::string& answer, std::size_t index) {
+  if (PlaceOf(index).column == 1 && index > 0) {
+    // The cursor never rests in the row-full state: what stands under it (a
+    // blank at the end) is written, so that its row exists, and the cursor
+    // goes back onto it.
+    MoveToWrite(index);
+    console_.EchoGlyph(index < answer.size() ? static_cast<std::uint8_t>(answer[index]) : ' ');
+    FollowScrolls();
+  }
+  Place place = PlaceOf(index);
+  console_.MoveCursor(place.row, place.column);
+}
+
+void LineInput::MoveToWrite(std::size_t index) {
+  Place place = PlaceOf(index);
+  if (place.column == 1 && index > 0) {
+    // From the row-full state of the row above, so that the glyph wraps and
+    // scrolls the text area as any output does.
+    console_.MoveCursor(place.row - 1, kRowFullColumn);
+  } else {
+    console_.MoveCursor(place.row, place.column);
+  }
+}
+
+LineInput::Place LineInput::PlaceOf(std::size_t index) const {
+  long cell = static_cast<long>(origin_row_ - 1) * kScreenColumns + (origin_column_ - 1) +
+              static_cast<long>(index);
+  return {static_cast<int>(cell / kScreenColumns) + 1, static_cast<int>(cell % kScreenColumns) + 1};
+}
+
+void LineInput::FollowScrolls() {
+  origin_row_ -= static_cast<int>(console_.scroll_count() - scrolls_seen_);
+  scrolls_seen_ = console_.scroll_count();
+}
+
+}  // namespace kelmar

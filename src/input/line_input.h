@@ -1,0 +1,54 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "console/console.h"
+#include "console/terminal.h"
+#include "failures/end_program.h"
+#include "input/key_reader.h"
+#include "input/line_editor.h"
+
+namespace kelmar {
+
+/// Asks for one line: the prompt, the answer typed and edited with the
+/// prompt's keys and echoed on the screen, and its value. An answer that
+/// holds more than one value brings "Redo from start" and the prompt again.
+class LineInput {
+ public:
+  LineInput(Console& console, Terminal& terminal, Termination& termination);
+
+  /// The value of the answer. Failure 62 when standard input ends before a
+  /// line end; the break key ends the program.
+  std::string InputLine(std::string_view prompt);
+
+ private:
+  /// Where an index of the answer stands on the screen.
+  struct Place {
+    int row;
+    int column;
+  };
+
+  std::string EditAnswer();
+  void StartEcho();
+  void Apply(const LineEditor& editor, const LineEditor::Change& change);
+  void Redraw(const std::string& answer, std::size_t from, std::size_t lost);
+  void PlaceCursor(const std::string& answer, std::size_t index);
+  /// Puts the cursor so that the next echoed glyph lands on `index`.
+  void MoveToWrite(std::size_t index);
+  Place PlaceOf(std::size_t index) const;
+  void FollowScrolls();
+
+  Console& console_;
+  Termination& termination_;
+  KeyReader keys_;
+  const bool echo_;  // nothing is echoed when both standard streams are redirected
+
+  // The screen place of the answer's first byte; it moves up as the text
+  // area scrolls.
+  int origin_row_ = 1;
+  int origin_column_ = 1;
+  std::uint64_t scrolls_seen_ = 0;
+};
+
+}  // namespace kelmar

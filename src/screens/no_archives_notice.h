@@ -1,0 +1,11 @@
+#pragma once
+
+#include "console/console.h"
+
+namespace kelmar {
+
+/// Clears the screen and writes "No .SIT files in this directory!" on row 5,
+/// with the two blank lines below it.
+void DrawNoArchivesNotice(Console& console);
+
+}  // namespace kelmar

@@ -1,0 +1,158 @@
+#include "failures/end_program.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/fake_terminal.h"
+#include "support/test_data.h"
+
+namespace kelmar {
+namespace {
+
+using testing::DumpScreen;
+using testing::FakeTerminal;
+using testing::Padded;
+
+// A run's endings over a fake terminal, recording the order of events.
+struct Ending {
+  explicit Ending(ConsoleStart start = {.rows = 25, .cursor_row = 1, .cursor_column = 1})
+      : terminal(start),
+        console(terminal.Start(), terminal),
+        termination(console, terminal, trap, [this] {
+          events.push_back("close files, reads so far " +
+                           std::to_string(terminal.blocking_reads()));
+          if (close_failures-- > 0) RaiseFailure(kPathFileAccessError);
+        }) {}
+
+  // Runs an ending and gives its exit code.
+  template <typename Step>
+  int End(Step step) {
+    try {
+      step();
+    } catch (const ProgramEnd& end) {
+      return end.exit_code;
+    }
+    ADD_FAILURE() << "the ending returned";
+    return -1;
+  }
+
+  FakeTerminal terminal;
+  Console console;
+  FailureTrap trap;
+  std::vector<std::string> events;
+  int close_failures = 0;
+  Termination termination;
+};
+
+TEST(Termination, UntrappedFailureReportsWaitsForAKeyAndExitsOne) {
+  Ending run;
+  run.terminal.Type("typed ahead");
+  run.terminal.TypeLater("\x1b[A");  // one key, three bytes
+  run.console.ClearScreen();
+  Failure failure(kFileNotFound, FailurePlace{0x00AB, 0x0C0D});
+  int code = run.End([&] { run.termination.ReportUntrappedFailure(failure); });
+  EXPECT_EQ(code, kExitFailure);
+  EXPECT_EQ(run.console.RowText(1), Padded(""));
+  EXPECT_EQ(run.console.RowText(2),
+            Padded("File not found in line No line number in module KELMAR   at address "
+                   "00AB:0C0D"))
+      << DumpScreen(run.console);
+  EXPECT_EQ(run.console.RowText(3), Padded(""));
+  EXPECT_EQ(run.console.RowText(4), Padded("Hit any key to return to system"));
+  EXPECT_EQ(run.console.cursor_row(), 5);
+  EXPECT_EQ(run.console.cursor_column(), 1);
+  EXPECT_EQ(run.terminal.discarded(), "typed ahead");
+  EXPECT_EQ(run.terminal.blocking_reads(), 1);
+  // Every file was closed before the prompt waited.
+  EXPECT_EQ(run.events, std::vector<std::string>{"close files, reads so far 0"});
+  EXPECT_TRUE(run.trap.handling());
+}
+
+TEST(Termination, ReportGoesToRedirectedOutputWithoutAWait) {
+  Ending run({.rows = 25, .cursor_row = 1, .cursor_column = 1, .output_redirected = true});
+  int code = run.End([&] {
+    run.termination.ReportUntrappedFailure(Failure(kDiskFull, FailurePlace{0xFFFF, 0x0001}));
+  });
+  EXPECT_EQ(code, kExitFailure);
+  EXPECT_EQ(run.terminal.output(),
+            "\r\nDisk full in line No line number in module KELMAR   at address FFFF:0001\r\n");
+  EXPECT_EQ(run.terminal.blocking_reads(), 0);
+}
+
+TEST(Termination, NoWaitWhenStandardInputIsRedirected) {
+  Ending run({.rows = 25, .cursor_row = 1, .cursor_column = 1, .input_redirected = true});
+  run.End([&] { run.termination.ReportUntrappedFailure(Failure(kFileNotFound, {})); });
+  EXPECT_EQ(run.terminal.blocking_reads(), 0);
+  EXPECT_EQ(run.console.RowText(3), Padded(""));
+}
+
+TEST(Termination, UnknownNumberAndOtherClasses) {
+  Ending run;
+  run.console.ClearScreen();
+  run.End([&] { run.termination.ReportUntrappedFailure(Failure(200, {0x0001, 0x0002})); });
+  EXPECT_EQ(run.console.RowText(2),
+            Padded("Unprintable error in line No line number in module KELMAR   at address "
+                   "0001:0002"));
+
+  // A start-up failure is its text alone, and nothing waits.
+  Ending startup;
+  startup.console.ClearScreen();
+  startup.End([&] { startup.termination.ReportUntrappedFailure(Failure(kRequiresDosText, {})); });
+  EXPECT_EQ(startup.console.RowText(2), Padded("Requires DOS 2.10 or later"));
+  EXPECT_EQ(startup.terminal.blocking_reads(), 0);
+}
+
+TEST(Termination, EndProgramWritesNothingAndClosesEverything) {
+  Ending run;
+  run.console.LocateCursor(7, 9);
+  int code = run.End([&] { run.termination.EndProgram(); });
+  EXPECT_EQ(code, kExitSuccess);
+  EXPECT_EQ(run.console.cursor_row(), 7);
+  EXPECT_EQ(run.console.cursor_column(), 9);
+  for (int row = 1; row <= 25; ++row) EXPECT_FALSE(run.console.known(row, 1)) << row;
+  EXPECT_EQ(run.events.size(), 1u);
+  EXPECT_EQ(run.terminal.blocking_reads(), 0);
+  EXPECT_EQ(run.End([&] { run.termination.EndProgram(kExitFailure); }), kExitFailure);
+}
+
+TEST(Termination, BreakShowsItsNoticeAtTheCursorAndWaits) {
+  Ending run;
+  run.console.ClearScreen();
+  run.console.PrintText(".SIT to Convert: abc");
+  run.terminal.Type("def");
+  run.terminal.TypeLater(" ");
+  int code = run.End([&] { run.termination.BreakNotice(); });
+  EXPECT_EQ(code, kExitSuccess);
+  EXPECT_EQ(run.console.RowText(1), Padded(".SIT to Convert: abc*Break*"));
+  EXPECT_EQ(run.console.RowText(2), Padded("Hit any key to return to system"));
+  EXPECT_EQ(run.console.cursor_row(), 3);
+  EXPECT_EQ(run.terminal.discarded(), "def");
+  EXPECT_EQ(run.terminal.blocking_reads(), 1);
+}
+
+TEST(Termination, AFailureWhileClosingIsReportedAndTheEndStepRunsAgain) {
+  Ending run;
+  run.console.ClearScreen();
+  run.close_failures = 1;
+  int code = run.End([&] { run.termination.EndProgram(); });
+  EXPECT_EQ(code, kExitFailure);
+  EXPECT_EQ(run.events.size(), 2u);
+  EXPECT_EQ(run.console.RowText(2).substr(0, 26), "Path/File access error in ");
+  // The report is 81 characters long and wraps onto row 3.
+  EXPECT_EQ(run.console.RowText(5), Padded("Hit any key to return to system"))
+      << DumpScreen(run.console);
+}
+
+TEST(Termination, HidesAShownFunctionKeyLine) {
+  Ending run;
+  run.console.SetFunctionKeyLineShown(true);
+  run.console.ClearScreen();
+  run.End([&] { run.termination.EndProgram(); });
+  EXPECT_FALSE(run.console.function_key_line_shown());
+  EXPECT_EQ(run.console.RowText(25), Padded(""));
+}
+
+}  // namespace
+}  // namespace kelmar

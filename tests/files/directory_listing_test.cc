@@ -1,0 +1,357 @@
+#include "files/directory_listing.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "failures/failure.h"
+#include "support/expect_failure.h"
+#include "support/null_console_device.h"
+#include "support/temp_dir.h"
+#include "support/unprivileged_user.h"
+
+namespace kelmar {
+namespace {
+
+// The real file system with a few answers of the test's choosing.
+class ChosenFileSystem : public PosixFileSystem {
+ public:
+  std::optional<std::string> working_directory;
+  std::optional<std::uint64_t> free_space = 720;
+  std::set<std::string> read_only;  // real names listed as not writable
+
+  SystemResult<std::string> WorkingDirectory() override {
+    if (!working_directory) return PosixFileSystem::WorkingDirectory();
+    SystemResult<std::string> result;
+    result.value = *working_directory;
+    return result;
+  }
+  SystemResult<std::vector<DirectoryEntry>> ListDirectory(const std::string& path) override {
+    SystemResult<std::vector<DirectoryEntry>> listed = PosixFileSystem::ListDirectory(path);
+    for (DirectoryEntry& entry : listed.value) {
+      if (read_only.count(entry.name) != 0) entry.writable = false;
+    }
+    return listed;
+  }
+  SystemResult<std::uint64_t> FreeSpace(const std::string& directory) override {
+    if (!free_space) return PosixFileSystem::FreeSpace(directory);
+    SystemResult<std::uint64_t> result;
+    result.value = *free_space;
+    return result;
+  }
+};
+
+// A row of the 80-column screen.
+std::string Row(std::string text) {
+  text.resize(kScreenColumns, ' ');
+  return text;
+}
+
+class DirectoryListingTest : public testing::TempDirTest {
+ protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    base_ = drive_.CurrentDirectory(kDriveLetter).value();
+  }
+
+  static ConsoleStart TopLeft() {
+    ConsoleStart start;
+    start.cursor_row = 1;
+    start.cursor_column = 1;
+    return start;
+  }
+
+  // Rows from `first` on, up to and including `last`.
+  std::vector<std::string> Rows(int first, int last) const {
+    std::vector<std::string> rows;
+    for (int row = first; row <= last; ++row) rows.push_back(console_.RowText(row));
+    return rows;
+  }
+
+  void MakeFiles(const std::vector<std::string>& names) const {
+    for (const std::string& name : names) WriteFile(name, "");
+  }
+
+  ChosenFileSystem file_system_;
+  DosDrive drive_{file_system_};
+  testing::NullConsoleDevice device_;
+  Console console_{TopLeft(), device_};
+  std::string base_;  // the temporary directory in DOS form
+};
+
+TEST_F(DirectoryListingTest, ListsFourEntriesToALine) {
+  struct Case {
+    std::vector<std::string> files;
+    std::vector<std::string> rows;  // after the directory line
+  };
+  const std::string four =
+      "A       .SIT      ARCHIVE1.SIT      OLD     .SIT<DIR> SANS    .SIT      ";
+  const Case kCases[] = {
+      // A full row, an empty line, then the free space.
+      {{"A.SIT", "ARCHIVE1.SIT", "SANS.SIT"}, {four, "", " 720 Bytes free"}},
+      // A row of four and a row of one, then the free space directly.
+      {{"A.SIT", "ARCHIVE1.SIT", "SANS.SIT", "SERIF.SIT"},
+       {four, "SERIF   .SIT      ", " 720 Bytes free"}},
+  };
+  int number = 0;
+  for (const Case& c : kCases) {
+    const std::string subdirectory = "case" + std::to_string(++number);
+    SCOPED_TRACE(subdirectory);
+    std::filesystem::create_directories(dir_ / (subdirectory + "/OLD.SIT"));
+    std::filesystem::current_path(dir_ / subdirectory);
+    for (const std::string& file : c.files) WriteFile(subdirectory + "/" + file, "");
+    Console console(TopLeft(), device_);
+
+    ListFiles("*.sit", drive_, console);
+    EXPECT_EQ(console.RowText(1), Row("C:\\" + base_ + "\\CASE" + std::to_string(number)));
+    for (std::size_t i = 0; i < c.rows.size(); ++i) {
+      EXPECT_EQ(console.RowText(static_cast<int>(i) + 2), Row(c.rows[i])) << "row " << i + 2;
+    }
+    // Left at column 1 of the line below the free space.
+    EXPECT_EQ(console.cursor_row(), static_cast<int>(c.rows.size()) + 2);
+    EXPECT_EQ(console.cursor_column(), 1);
+  }
+}
+
+TEST_F(DirectoryListingTest, ShowsDosNamesMarksAndTheEntriesOfASubdirectory) {
+  MakeFiles({"readme", "TimesNewRomanBold.sit", "x.SIT", ".hidden.sit"});
+  std::filesystem::create_directory(dir_ / "Fonts");
+  std::filesystem::create_directory(dir_ / "Locked");
+  std::filesystem::create_symlink("nowhere", dir_ / "gone.sit");
+  ASSERT_EQ(mkfifo((dir_ / "fifo.sit").c_str(), 0600), 0);
+  // A directory that also carries the read-only attribute gets no mark.
+  file_system_.read_only = {"Locked"};
+
+  const std::vector<std::string> kRows = {
+      Row("        .   <DIR>         ..  <DIR> FONTS       <DIR> LOCKED            "),
+      Row("TIMESN~1.SIT      README            X       .SIT      "),
+      Row(" 720 Bytes free"),
+  };
+  // Every pattern that ends at a directory lists "*.*".
+  const std::string kPatterns[] = {"", "*.*", "C:", ".\\", "..\\" + base_.substr(4) + "\\"};
+  for (const std::string& pattern : kPatterns) {
+    SCOPED_TRACE(pattern);
+    Console console(TopLeft(), device_);
+    ListFiles(pattern, drive_, console);
+    EXPECT_EQ(console.RowText(1), Row("C:\\" + base_));
+    for (std::size_t i = 0; i < kRows.size(); ++i) {
+      EXPECT_EQ(console.RowText(static_cast<int>(i) + 2), kRows[i]) << "row " << i + 2;
+    }
+  }
+}
+
+TEST_F(DirectoryListingTest, WritesTheDirectoryLineAtTheCursor) {
+  WriteFile("a.sit", "");
+  console_.LocateCursor(3, 40);
+  ListFiles("*.SIT", drive_, console_);
+  EXPECT_EQ(Rows(1, 5), (std::vector<std::string>{
+                            Row(""),
+                            Row(""),
+                            Row(std::string(39, ' ') + "C:\\" + base_),
+                            Row("A       .SIT      "),
+                            Row(" 720 Bytes free"),
+                        }));
+}
+
+TEST_F(DirectoryListingTest, ShowsTheCurrentDirectoryWhateverThePatternNames) {
+  std::filesystem::create_directory(dir_ / "Sub");
+  WriteFile("Sub/inner.sit", "");
+  WriteFile("outer.sit", "");
+  std::filesystem::current_path(dir_ / "Sub");
+  ListFiles("..\\*.sit", drive_, console_);
+  EXPECT_EQ(Rows(1, 3), (std::vector<std::string>{
+                            Row("C:\\" + base_ + "\\SUB"),
+                            Row("OUTER   .SIT      "),
+                            Row(" 720 Bytes free"),
+                        }));
+}
+
+TEST_F(DirectoryListingTest, TheRootLineIsTheDriveAlone) {
+  WriteFile("a.sit", "");
+  file_system_.working_directory = "/";
+  EXPECT_FAILURE(ListFiles("NOSUCH~9.XYZ", drive_, console_), kFileNotFound);
+  EXPECT_EQ(console_.RowText(1), Row("C:\\"));
+
+  ListFiles("\\" + base_ + "\\*.sit", drive_, console_);
+  EXPECT_EQ(Rows(2, 4), (std::vector<std::string>{
+                            Row("C:\\"),
+                            Row("A       .SIT      "),
+                            Row(" 720 Bytes free"),
+                        }));
+}
+
+TEST_F(DirectoryListingTest, OnlySubdirectoriesHoldDotAndDotDot) {
+  const auto names = [&](const std::string& pattern) {
+    std::vector<std::string> found;
+    const SearchResult result = SearchDirectory(drive_.Resolve(pattern), "*.*",
+                                                SearchAttributes::kFilesAndDirectories, drive_);
+    for (const SearchMatch& match : result.matches) found.push_back(match.dos_name);
+    return found;
+  };
+  WriteFile("a.sit", "");
+  EXPECT_EQ(names("*.*"), (std::vector<std::string>{".", "..", "A.SIT"}));
+  const std::vector<std::string> root = names("\\*.*");
+  EXPECT_EQ(std::count(root.begin(), root.end(), "."), 0);
+  EXPECT_EQ(std::count(root.begin(), root.end(), ".."), 0);
+  EXPECT_EQ(std::count(root.begin(), root.end(), "TMP"), 1);
+}
+
+TEST_F(DirectoryListingTest, PrintsTheFreeSpaceInFull) {
+  WriteFile("a.sit", "");
+  struct Case {
+    std::optional<std::uint64_t> free_space;
+    std::string line;  // a regular expression
+  };
+  const Case kCases[] = {
+      {0, " 0 Bytes free"},
+      {5'000'000'000'000, " 5000000000000 Bytes free"},
+      {std::nullopt, " (0|[1-9][0-9]*) Bytes free"},  // the real file system's
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.line);
+    file_system_.free_space = c.free_space;
+    Console console(TopLeft(), device_);
+    ListFiles("*.SIT", drive_, console);
+    EXPECT_TRUE(std::regex_match(console.RowText(3), std::regex(c.line + " *")))
+        << console.RowText(3);
+    EXPECT_EQ(console.cursor_row(), 4);
+  }
+}
+
+TEST_F(DirectoryListingTest, NothingFoundLeavesTheDirectoryLineAlone) {
+  WriteFile("a.sit", "");
+  MakeFiles({".hidden.sit"});
+  const std::string kPatterns[] = {"*.xyz", "hidden.sit", "nodir\\*.sit", "a.sit\\*.*"};
+  for (const std::string& pattern : kPatterns) {
+    SCOPED_TRACE(pattern);
+    Console console(TopLeft(), device_);
+    EXPECT_FAILURE(ListFiles(pattern, drive_, console), kFileNotFound);
+    EXPECT_EQ(console.RowText(1), Row("C:\\" + base_));
+    EXPECT_EQ(console.RowText(2), Row(""));
+    EXPECT_EQ(console.cursor_row(), 2);
+    EXPECT_EQ(console.cursor_column(), 1);
+  }
+}
+
+TEST_F(DirectoryListingTest, BadPatternsWriteNothing) {
+  WriteFile("a.sit", "");
+  struct Case {
+    std::string pattern;
+    int failure;
+  };
+  const Case kCases[] = {
+      {"foo.sit.sit", kBadFileName},
+      {"a|b", kBadFileName},
+      {"D:*.sit", kDeviceUnavailable},
+      {"D:\\*.sit", kDeviceUnavailable},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.pattern);
+    EXPECT_FAILURE(ListFiles(c.pattern, drive_, console_), c.failure);
+    EXPECT_EQ(console_.RowText(1), Row(""));
+    EXPECT_EQ(console_.cursor_row(), 1);
+    EXPECT_EQ(console_.cursor_column(), 1);
+  }
+}
+
+TEST_F(DirectoryListingTest, DeletesEveryMatchingOrdinaryFile) {
+  MakeFiles({"a.sit", "B.SIT", "TimesNewRomanBold.sit", "keep.txt", ".hidden.sit"});
+  std::filesystem::create_directory(dir_ / "dir.sit");
+  std::filesystem::create_directory(dir_ / "Sub");
+  WriteFile("Sub/c.sit", "");
+  ASSERT_EQ(mkfifo((dir_ / "fifo.sit").c_str(), 0600), 0);
+
+  DeleteFiles("*.sit", drive_);
+  for (const char* gone : {"a.sit", "B.SIT", "TimesNewRomanBold.sit"}) {
+    EXPECT_FALSE(Exists(gone)) << gone;
+  }
+  for (const char* kept : {"keep.txt", ".hidden.sit", "dir.sit", "fifo.sit", "Sub/c.sit"}) {
+    EXPECT_TRUE(Exists(kept)) << kept;
+  }
+  // Directories, hidden and system files never count as matches.
+  EXPECT_FAILURE(DeleteFiles("*.sit", drive_), kFileNotFound);
+  EXPECT_FAILURE(DeleteFiles("dir.sit", drive_), kFileNotFound);
+  EXPECT_FAILURE(DeleteFiles("hidden~1.sit", drive_), kFileNotFound);
+}
+
+TEST_F(DirectoryListingTest, DeletesByAnySpellingOfTheName) {
+  std::filesystem::create_directory(dir_ / "Sub");
+  struct Case {
+    std::string file;
+    std::string pattern;
+  };
+  const Case kCases[] = {
+      {"fixed.sit", "Fixed.Sit"},
+      {"FIXED.SIT", "fixed.sit"},
+      {"Sub/c.sit", "sub\\C.SIT"},
+      {"Sub/d.sit", "sub/*.*"},
+      {"x", "x."},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.pattern);
+    WriteFile(c.file, "");
+    DeleteFiles(c.pattern, drive_);
+    EXPECT_FALSE(Exists(c.file));
+  }
+  EXPECT_TRUE(Exists("Sub"));
+}
+
+TEST_F(DirectoryListingTest, DeletionFailuresLeaveTheFilesAlone) {
+  MakeFiles({"a.sit"});
+  struct Case {
+    std::string pattern;
+    int failure;
+  };
+  const Case kCases[] = {
+      {"foo.sit.sit", kBadFileName},
+      {"D:a.sit", kDeviceUnavailable},
+      // From the root, a missing drive is a search that finds nothing.
+      {"D:\\a.sit", kFileNotFound},
+      {"nodir\\*.*", kFileNotFound},
+      {"", kFileNotFound},
+      {"b.sit", kFileNotFound},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.pattern);
+    EXPECT_FAILURE(DeleteFiles(c.pattern, drive_), c.failure);
+  }
+  EXPECT_TRUE(Exists("a.sit"));
+}
+
+TEST_F(DirectoryListingTest, AReadOnlyMatchStopsTheDeletion) {
+  MakeFiles({"a.sit", "b.sit", "c.sit"});
+  std::filesystem::permissions(dir_ / "b.sit", std::filesystem::perms::owner_read |
+                                                   std::filesystem::perms::group_read |
+                                                   std::filesystem::perms::others_read);
+  for (const char* name : {"a.sit", "c.sit"}) {
+    std::filesystem::permissions(dir_ / name, std::filesystem::perms::all);
+  }
+  // Linux would let anyone unlink b.sit from this directory; its attribute must keep it.
+  std::filesystem::permissions(dir_.path(), std::filesystem::perms::all);
+
+  const std::optional<int> status = testing::RunAsUnprivilegedUser([] {
+    PosixFileSystem file_system;
+    DosDrive drive(file_system);
+    try {
+      DeleteFiles("*.SIT", drive);
+    } catch (const Failure& failure) {
+      return failure.number() == kPathFileAccessError ? 0 : 1;
+    }
+    return 2;
+  });
+  if (!status) GTEST_SKIP() << "needs root to run a child as an unprivileged user";
+  EXPECT_EQ(*status, 0) << "1: another failure, 2: none";
+  EXPECT_FALSE(Exists("a.sit")) << "the match before it is deleted";
+  EXPECT_TRUE(Exists("b.sit"));
+  EXPECT_TRUE(Exists("c.sit")) << "the matches after it are untouched";
+}
+
+}  // namespace
+}  // namespace kelmar

@@ -1,0 +1,224 @@
+#include "files/file_system.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <string>
+
+#include "failures/failure.h"
+#include "support/temp_dir.h"
+#include "support/unprivileged_user.h"
+
+namespace kelmar {
+namespace {
+
+using FileSystemTest = testing::TempDirTest;
+
+const DirectoryEntry* FindEntry(const std::vector<DirectoryEntry>& entries,
+                                const std::string& name) {
+  const auto found = std::find_if(entries.begin(), entries.end(),
+                                  [&](const DirectoryEntry& e) { return e.name == name; });
+  return found == entries.end() ? nullptr : &*found;
+}
+
+TEST_F(FileSystemTest, ListsEntriesWithWhatTheyAreFollowingLinks) {
+  WriteFile("file.sit", "x");
+  std::filesystem::create_directory(dir_ / "Sub");
+  std::filesystem::create_symlink("file.sit", dir_ / "to-file");
+  std::filesystem::create_symlink("Sub", dir_ / "to-dir");
+  std::filesystem::create_symlink("missing", dir_ / "dangling");
+  ASSERT_EQ(mkfifo((dir_ / "fifo").c_str(), 0600), 0);
+
+  PosixFileSystem file_system;
+  const SystemResult<std::vector<DirectoryEntry>> listed = file_system.ListDirectory(dir_.path());
+  ASSERT_TRUE(listed.ok()) << listed.error;
+
+  struct Case {
+    std::string name;
+    EntryKind kind;
+  };
+  const Case kCases[] = {
+      {"file.sit", EntryKind::kRegularFile}, {"Sub", EntryKind::kDirectory},
+      {"to-file", EntryKind::kRegularFile},  {"to-dir", EntryKind::kDirectory},
+      {"dangling", EntryKind::kOther},       {"fifo", EntryKind::kOther},
+  };
+  EXPECT_EQ(listed.value.size(), std::size(kCases)) << "\".\" and \"..\" are left out";
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const DirectoryEntry* entry = FindEntry(listed.value, c.name);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->kind, c.kind);
+  }
+  // A link has the identity of the file it points to.
+  EXPECT_EQ(FindEntry(listed.value, "to-file")->identity,
+            FindEntry(listed.value, "file.sit")->identity);
+}
+
+TEST_F(FileSystemTest, TellsWhatTheUnprivilegedUserMayWrite) {
+  WriteFile("open.sit", "x");
+  WriteFile("locked.sit", "x");
+  std::filesystem::permissions(dir_ / "open.sit", std::filesystem::perms::all);
+  std::filesystem::permissions(dir_ / "locked.sit", std::filesystem::perms::owner_read |
+                                                        std::filesystem::perms::group_read |
+                                                        std::filesystem::perms::others_read);
+  std::filesystem::permissions(dir_.path(), std::filesystem::perms::all);
+
+  const std::string path = dir_.path();
+  const std::optional<int> status = testing::RunAsUnprivilegedUser([&] {
+    PosixFileSystem file_system;
+    const auto listed = file_system.ListDirectory(path);
+    if (!listed.ok()) return 1;
+    const DirectoryEntry* open = FindEntry(listed.value, "open.sit");
+    const DirectoryEntry* locked = FindEntry(listed.value, "locked.sit");
+    if (open == nullptr || locked == nullptr) return 2;
+    return open->writable && !locked->writable ? 0 : 3;
+  });
+  if (!status) GTEST_SKIP() << "needs root to run a child as an unprivileged user";
+  EXPECT_EQ(*status, 0);
+}
+
+TEST_F(FileSystemTest, OpensReadsWritesAndCutsFiles) {
+  PosixFileSystem file_system;
+  const std::string path = dir_ / "data.bin";
+  EXPECT_EQ(file_system.Open(path, Access::kReadWrite).error, ENOENT) << "open never creates";
+  ASSERT_TRUE(file_system.CreateExclusive(path).ok());
+  EXPECT_EQ(file_system.CreateExclusive(path).error, EEXIST);
+
+  const SystemResult<int> opened = file_system.Open(path, Access::kReadWrite);
+  ASSERT_TRUE(opened.ok());
+  FileHandle handle(file_system, opened.value);
+  const std::string bytes = "0123456789";
+  EXPECT_EQ(file_system.WriteAt(handle.fd(), bytes, 0).value, bytes.size());
+  EXPECT_EQ(file_system.WriteAt(handle.fd(), std::string("AB"), 4).value, 2u);
+
+  std::string target(8, '?');
+  // Reads at the end give what is there, and nothing past it.
+  EXPECT_EQ(file_system.ReadAt(handle.fd(), target, 6).value, 4u);
+  EXPECT_EQ(target.substr(0, 4), "6789");
+  EXPECT_EQ(file_system.ReadAt(handle.fd(), target, 10).value, 0u);
+  EXPECT_EQ(file_system.Size(handle.fd()).value, 10);
+  EXPECT_EQ(ReadFile("data.bin"), "0123AB6789");
+
+  struct stat info {};
+  ASSERT_EQ(stat(path.c_str(), &info), 0);
+  const FileIdentity identity = file_system.Identity(handle.fd()).value;
+  EXPECT_EQ(identity.device, static_cast<std::uint64_t>(info.st_dev));
+  EXPECT_EQ(identity.inode, static_cast<std::uint64_t>(info.st_ino));
+
+  EXPECT_TRUE(file_system.Truncate(handle.fd()).ok());
+  EXPECT_EQ(file_system.Size(handle.fd()).value, 0);
+  EXPECT_TRUE(handle.Close().ok());
+  EXPECT_TRUE(handle.Close().ok()) << "closing twice does nothing";
+  EXPECT_TRUE(file_system.Unlink(path).ok());
+  EXPECT_FALSE(Exists("data.bin"));
+  EXPECT_EQ(file_system.Unlink(path).error, ENOENT);
+}
+
+TEST_F(FileSystemTest, CreatesWithTheUmask) {
+  PosixFileSystem file_system;
+  const mode_t old_mask = umask(027);
+  const SystemStatus created = file_system.CreateExclusive(dir_ / "masked");
+  umask(old_mask);
+  ASSERT_TRUE(created.ok());
+  struct stat info {};
+  ASSERT_EQ(stat((dir_ / "masked").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0640u);
+  EXPECT_EQ(info.st_size, 0);
+}
+
+TEST_F(FileSystemTest, ReportsErrnoOfFailedCalls) {
+  WriteFile("plain", "x");
+  PosixFileSystem file_system;
+  EXPECT_EQ(file_system.ListDirectory(dir_ / "plain").error, ENOTDIR);
+  EXPECT_EQ(file_system.ListDirectory(dir_ / "missing").error, ENOENT);
+  EXPECT_EQ(file_system.Open(dir_ / "missing/x", Access::kReadOnly).error, ENOENT);
+  EXPECT_EQ(file_system.FreeSpace(dir_ / "missing").error, ENOENT);
+
+  const SystemResult<int> opened = file_system.Open(dir_ / "plain", Access::kReadOnly);
+  ASSERT_TRUE(opened.ok());
+  FileHandle handle(file_system, opened.value);
+  EXPECT_EQ(file_system.WriteAt(handle.fd(), std::string("y"), 0).error, EBADF);
+}
+
+TEST_F(FileSystemTest, GivesTheWorkingDirectoryAndFreeSpace) {
+  PosixFileSystem file_system;
+  EXPECT_EQ(file_system.WorkingDirectory().value, std::filesystem::current_path().string());
+  // The free space moves with whatever else the machine writes; the block size bounds it.
+  const SystemResult<std::uint64_t> free_space = file_system.FreeSpace(dir_.path());
+  ASSERT_TRUE(free_space.ok());
+  const std::uint64_t available = std::filesystem::space(dir_.path()).available;
+  const std::uint64_t slack = std::uint64_t{64} << 20;
+  EXPECT_LE(free_space.value, available + slack);
+  EXPECT_GE(free_space.value + slack, available);
+}
+
+TEST(FailureForError, MapsErrnoByWhereItWasMet) {
+  struct Case {
+    int error;
+    ErrorSite site;
+    int failure;
+  };
+  const Case kCases[] = {
+      // A missing file is "File not found" only where it must exist.
+      {ENOENT, ErrorSite::kReadingOpen, kFileNotFound},
+      {ENOENT, ErrorSite::kDirectoryOnTheWay, kPathNotFound},
+      {ENOTDIR, ErrorSite::kDirectoryOnTheWay, kPathNotFound},
+      {ENOENT, ErrorSite::kBinaryOpen, kPathNotFound},
+      {ENOENT, ErrorSite::kOutputOpen, kPathNotFound},
+      // Refused access.
+      {EACCES, ErrorSite::kBinaryOpen, kPathFileAccessError},
+      {EPERM, ErrorSite::kOutputOpen, kPathFileAccessError},
+      {EISDIR, ErrorSite::kReadingOpen, kPathFileAccessError},
+      {EACCES, ErrorSite::kDirectoryOnTheWay, kPathFileAccessError},
+      {EBADF, ErrorSite::kTransfer, kPathFileAccessError},
+      // Write-protected disks and lock conflicts.
+      {EROFS, ErrorSite::kOutputOpen, kPermissionDenied},
+      {ETXTBSY, ErrorSite::kBinaryOpen, kPermissionDenied},
+      {EAGAIN, ErrorSite::kTransfer, kPermissionDenied},
+      {EWOULDBLOCK, ErrorSite::kTransfer, kPermissionDenied},
+      // Full disks.
+      {ENOSPC, ErrorSite::kTransfer, kDiskFull},
+      {EDQUOT, ErrorSite::kTransfer, kDiskFull},
+      {EFBIG, ErrorSite::kTransfer, kDiskFull},
+      {ENOSPC, ErrorSite::kOutputOpen, kDiskFull},
+      // No handle left, and any other refusal.
+      {EMFILE, ErrorSite::kOutputOpen, kTooManyFiles},
+      {ENFILE, ErrorSite::kOutputOpen, kTooManyFiles},
+      {EMFILE, ErrorSite::kBinaryOpen, kPathFileAccessError},
+      {ENFILE, ErrorSite::kReadingOpen, kPathFileAccessError},
+      {ENAMETOOLONG, ErrorSite::kOutputOpen, kTooManyFiles},
+      {EEXIST, ErrorSite::kBinaryOpen, kPathFileAccessError},
+      // Device trouble, wherever it is met.
+      {ENOMEDIUM, ErrorSite::kReadingOpen, kDiskNotReady},
+      {EMEDIUMTYPE, ErrorSite::kTransfer, kDiskMediaError},
+      {EIO, ErrorSite::kTransfer, kDeviceIoError},
+      {EIO, ErrorSite::kSearch, kDeviceIoError},
+      {EIO, ErrorSite::kDelete, kDeviceIoError},
+      // A search that cannot read its directory finds nothing.
+      {ENOENT, ErrorSite::kSearch, kFileNotFound},
+      {EACCES, ErrorSite::kSearch, kFileNotFound},
+      // A deletion refused for lack of access, or for anything else.
+      {EACCES, ErrorSite::kDelete, kPathFileAccessError},
+      {EPERM, ErrorSite::kDelete, kPathFileAccessError},
+      {EROFS, ErrorSite::kDelete, kPathFileAccessError},
+      {ENOENT, ErrorSite::kDelete, kFileNotFound},
+      {EBUSY, ErrorSite::kDelete, kFileNotFound},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(::testing::Message()
+                 << "errno " << c.error << " at site " << static_cast<int>(c.site));
+    EXPECT_EQ(FailureForError(c.error, c.site), c.failure);
+  }
+}
+
+TEST(IsAccessRefusal, NarrowsOnlyForRefusedAccess) {
+  for (int error : {EACCES, EPERM, EROFS, ETXTBSY, EAGAIN}) EXPECT_TRUE(IsAccessRefusal(error));
+  for (int error : {ENOENT, EMFILE, EIO, EISDIR}) EXPECT_FALSE(IsAccessRefusal(error));
+}
+
+}  // namespace
+}  // namespace kelmar

@@ -1,0 +1,232 @@
+#include "input/line_input.h"
+
+#include <gtest/gtest.h>
+
+#include "support/expect_failure.h"
+#include "support/fake_terminal.h"
+#include "support/test_data.h"
+
+namespace kelmar {
+namespace {
+
+using testing::DumpScreen;
+using testing::FakeTerminal;
+using testing::Padded;
+
+constexpr char kPrompt[] = ".SIT to Convert: ";
+
+// Line input over a fake terminal, the prompt starting at `row`, column 1.
+struct Prompt {
+  explicit Prompt(int row = 1, bool input_redirected = false, bool output_redirected = false)
+      : terminal(ConsoleStart{.rows = 25,
+                              .cursor_row = row,
+                              .cursor_column = 1,
+                              .output_redirected = output_redirected,
+                              .input_redirected = input_redirected}),
+        console(terminal.Start(), terminal),
+        termination(console, terminal, trap, [] {}),
+        input(console, terminal, termination) {}
+
+  FakeTerminal terminal;
+  Console console;
+  FailureTrap trap;
+  Termination termination;
+  LineInput input;
+};
+
+TEST(InputLine, TypedAnswersAndTheirEcho) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> key_groups;  // each group arrives when the program waits
+    std::string value;
+    std::string row1;  // the prompt's row after Enter
+  };
+  const Case kCases[] = {
+      {"plain", {"FONTS\r"}, "FONTS", ".SIT to Convert: FONTS"},
+      {"letter case kept, blanks trimmed", {"  fonts  \r"}, "fonts", ".SIT to Convert:   fonts"},
+      {"backspace is the erase byte", {"abc", "\x7f", "\r"}, "ab", ".SIT to Convert: ab"},
+      {"insert in the middle",
+       {"abc", "\x1b[D", "\x1b[D", "\x1b[2~", "X", "\r"},
+       "aXbc",
+       ".SIT to Convert: aXbc"},
+      {"overwrite in the middle",
+       {"abc", "\x1b[D", "\x1b[D", "X", "\r"},
+       "aXc",
+       ".SIT to Convert: aXc"},
+      {"home and overwrite", {"abc", "\x1b[H", "Z", "\r"}, "Zbc", ".SIT to Convert: Zbc"},
+      {"a lone Esc erases the answer", {"abc", "\x1b", "de\r"}, "de", ".SIT to Convert: de"},
+      {"Ctrl-End cuts at the cursor",
+       {"abcdef", "\x1b[D", "\x1b[D", "\x05", "\r"},
+       "abcd",
+       ".SIT to Convert: abcd"},
+      {"delete under the cursor", {"abc", "\x1b[H", "\x1b[3~", "\r"}, "bc", ".SIT to Convert: bc"},
+      {"a quoted answer keeps its blanks",
+       {"\"my file\"\r"},
+       "my file",
+       ".SIT to Convert: \"my file\""},
+      {"Ctrl-J does nothing at the keyboard", {"ab\ncd\r"}, "abcd", ".SIT to Convert: abcd"},
+      {"a UTF-8 character becomes its code page 437 byte",
+       {"caf\xC3\xA9\r"},
+       "caf\x82",
+       ".SIT to Convert: caf\x82"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Prompt p;
+    for (const std::string& group : c.key_groups) p.terminal.TypeLater(group);
+    EXPECT_EQ(p.input.InputLine(kPrompt), c.value);
+    EXPECT_EQ(p.console.RowText(1), Padded(c.row1)) << DumpScreen(p.console);
+    EXPECT_EQ(p.console.cursor_row(), 2);
+    EXPECT_EQ(p.console.cursor_column(), 1);
+    EXPECT_FALSE(p.console.cursor_shown());
+  }
+}
+
+TEST(InputLine, RefusedAnswerBringsRedoFromStart) {
+  Prompt p;
+  p.terminal.TypeLater("a,b\r");
+  p.terminal.TypeLater("ok\r");
+  EXPECT_EQ(p.input.InputLine(kPrompt), "ok");
+  EXPECT_EQ(p.console.RowText(1), Padded(".SIT to Convert: a,b"));
+  EXPECT_EQ(p.console.RowText(2), Padded(""));
+  EXPECT_EQ(p.console.RowText(3), Padded("Redo from start"));
+  EXPECT_EQ(p.console.RowText(4), Padded(".SIT to Convert: ok"));
+}
+
+TEST(InputLine, TheCursorNeverRestsInTheRowFullState) {
+  // 17 columns of prompt and 63 of answer fill the row exactly.
+  Prompt p;
+  std::string answer(63, 'x');
+  p.terminal.TypeLater(answer);
+  p.terminal.TypeLater("\r");
+  // While the program waits for the Enter key the cursor stands on the next
+  // row, which the echo has written.
+  p.terminal.set_on_blocking_read([&](int reads) {
+    if (reads != 2) return;
+    EXPECT_EQ(p.console.cursor_row(), 2);
+    EXPECT_EQ(p.console.cursor_column(), 1);
+    EXPECT_TRUE(p.console.known(2, 1));
+    EXPECT_TRUE(p.console.cursor_shown());
+  });
+  p.input.InputLine(kPrompt);
+  EXPECT_EQ(p.console.RowText(1), Padded(kPrompt + answer));
+  EXPECT_EQ(p.console.RowText(2), Padded(""));
+  // Enter came with the cursor on row 2, column 1: the line end leaves it on row 3.
+  EXPECT_EQ(p.console.cursor_row(), 3);
+}
+
+TEST(InputLine, LongAnswerOnTheLastTextRowScrolls) {
+  Prompt p(24);
+  std::string answer(100, 'y');
+  p.terminal.TypeLater(answer);
+  p.terminal.TypeLater("\x1b[H");  // Home: back to the answer's first byte
+  p.terminal.TypeLater("Z\r");
+  EXPECT_EQ(p.input.InputLine(kPrompt), "Z" + answer.substr(1));
+  // One scroll made room for the second row; the line end from the first
+  // row, where Enter came, goes only one row down.
+  EXPECT_EQ(p.console.RowText(23), Padded(kPrompt + ("Z" + answer.substr(1, 62))));
+  EXPECT_EQ(p.console.RowText(24), Padded(answer.substr(63)));
+  EXPECT_EQ(p.console.scroll_count(), 1u);
+  EXPECT_EQ(p.console.cursor_row(), 24);
+  EXPECT_EQ(p.console.cursor_column(), 1);
+}
+
+TEST(InputLine, ShorterAnswerIsBlankedBehindItsEnd) {
+  Prompt p;
+  p.terminal.TypeLater("abcdef");
+  p.terminal.TypeLater("\x1b[H");
+  p.terminal.TypeLater("\x05");  // cut everything
+  p.terminal.TypeLater("Q\r");
+  EXPECT_EQ(p.input.InputLine(kPrompt), "Q");
+  EXPECT_EQ(p.console.RowText(1), Padded(".SIT to Convert: Q"));
+}
+
+TEST(InputLine, AnswerHoldsAtMost255Bytes) {
+  Prompt p;
+  p.terminal.TypeLater(std::string(250, 'a'));
+  p.terminal.TypeLater("bcdefg");  // one group that would pass 255: dropped with one beep
+  p.terminal.TypeLater("bcdef\r");
+  EXPECT_EQ(p.input.InputLine(kPrompt), std::string(250, 'a') + "bcdef");
+  EXPECT_EQ(p.terminal.bells(), 1);
+}
+
+TEST(InputLine, CtrlTTogglesTheFunctionKeyLineAndOtherKeysBeep) {
+  Prompt p;
+  p.terminal.TypeLater("\x14");
+  p.terminal.TypeLater("\x1b[A");  // Up
+  p.terminal.TypeLater("\r");
+  p.input.InputLine(kPrompt);
+  EXPECT_TRUE(p.console.function_key_line_shown());
+  EXPECT_EQ(p.console.RowText(25).substr(0, 10), "1       2 ");
+  EXPECT_EQ(p.terminal.bells(), 1);
+}
+
+TEST(InputLine, BreakShowsItsNoticeAfterTheAnswerAndEndsTheRun) {
+  Prompt p;
+  p.terminal.TypeLater("abc");
+  p.terminal.TypeLater("\x1b[D\x1b[D");
+  p.terminal.TypeLater("\x03");
+  p.terminal.TypeLater("k");  // answers the wait prompt
+  try {
+    p.input.InputLine(kPrompt);
+    FAIL() << "the break returned";
+  } catch (const ProgramEnd& end) {
+    EXPECT_EQ(end.exit_code, kExitSuccess);
+  }
+  EXPECT_EQ(p.console.RowText(1), Padded(".SIT to Convert: abc*Break*"));
+  EXPECT_EQ(p.console.RowText(2), Padded("Hit any key to return to system"));
+}
+
+TEST(InputLine, RedirectedInputEndsLinesAtCrLfOrLf) {
+  struct Case {
+    const char* input;
+    std::vector<std::string> values;
+  };
+  const Case kCases[] = {
+      {"FONTS\r", {"FONTS"}},
+      {"FONTS\n", {"FONTS"}},
+      {"FONTS\r\nNEXT\r\n", {"FONTS", "NEXT"}},
+      {"A\n\nB\n", {"A", "", "B"}},
+      {"x\x7fy\r", {"x\x7fy"}},  // 127 is a character here
+      {"ab\x08"
+       "c\r",
+       {"ac"}},  // 8 is Backspace
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.input);
+    Prompt p(1, /*input_redirected=*/true);
+    p.terminal.TypeLater(c.input);
+    for (const std::string& value : c.values) EXPECT_EQ(p.input.InputLine(kPrompt), value);
+  }
+}
+
+TEST(InputLine, RedirectedInputThatEndsBeforeALineEndIsFailure62) {
+  for (const char* input : {"", "FONTS"}) {
+    SCOPED_TRACE(input);
+    Prompt p(1, /*input_redirected=*/true);
+    p.terminal.TypeLater(input);
+    EXPECT_FAILURE(p.input.InputLine(kPrompt), kInputPastEndOfFile);
+    EXPECT_EQ(p.console.RowText(1), Padded(std::string(kPrompt) + input));
+  }
+}
+
+TEST(InputLine, BothStreamsRedirectedWriteTheAnswerToTheOutputOnly) {
+  Prompt p(1, /*input_redirected=*/true, /*output_redirected=*/true);
+  p.terminal.TypeLater("a,b\rFONTS\r");
+  EXPECT_EQ(p.input.InputLine(kPrompt), "FONTS");
+  EXPECT_EQ(p.terminal.output(),
+            ".SIT to Convert: a,b\r\n\r\nRedo from start\r\n.SIT to Convert: FONTS\r\n");
+  EXPECT_EQ(p.console.RowText(1), Padded(""));
+}
+
+TEST(InputLine, RedirectedOutputEchoesOnTheScreenAndWritesTheAnswerOnEnter) {
+  Prompt p(1, /*input_redirected=*/false, /*output_redirected=*/true);
+  p.terminal.TypeLater("FONTS\r");
+  EXPECT_EQ(p.input.InputLine(kPrompt), "FONTS");
+  EXPECT_EQ(p.terminal.output(), ".SIT to Convert: FONTS\r\n");
+  EXPECT_EQ(p.console.RowText(1), Padded("FONTS"));
+  EXPECT_EQ(p.console.cursor_row(), 2);
+}
+
+}  // namespace
+}  // namespace kelmar
