@@ -5,14 +5,10 @@
 set -uo pipefail
 build=$1
 source_dir=$2
-. "$source_dir/tests/install/title_rows.sh"
+. "$(dirname "${BASH_SOURCE[0]}")/report.sh"
+. "$(dirname "${BASH_SOURCE[0]}")/title_rows.sh"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
 
 prefix="$tmp/prefix"
 cmake --install "$build" --prefix "$prefix" >"$tmp/install.log" 2>&1 ||
@@ -37,8 +33,4 @@ status=$?
 check_title_rows "$tmp/title.out" || fail "kelmar /H did not write the title rows"
 [ -z "$(ls -A "$tmp/work")" ] || fail "kelmar /H left files: $(ls -A "$tmp/work")"
 
-if ((failures)); then
-  echo "$failures failed" >&2
-  exit 1
-fi
-echo "install: bin/kelmar, share/man/man1/kelmar.1, share/doc/kelmar/README.md; kelmar /H runs"
+finish "install: bin/kelmar, share/man/man1/kelmar.1, share/doc/kelmar/README.md; kelmar /H runs"

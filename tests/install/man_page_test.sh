@@ -6,11 +6,7 @@ set -uo pipefail
 source_dir=$1
 version=$2
 page="$source_dir/doc/kelmar.1"
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+. "$(dirname "${BASH_SOURCE[0]}")/report.sh"
 
 # Lint: groff says nothing, with and without the table preprocessor, and neither does man at
 # 80 columns (it warns of tables wider than the page).
@@ -105,8 +101,4 @@ examples=$(section EXAMPLES)
 grep -q '| kelmar$' <<<"$examples" || fail "no piped input in EXAMPLES"
 grep -q 'iconv -f CP437 -t UTF-8' <<<"$examples" || fail "no iconv in EXAMPLES"
 
-if ((failures)); then
-  echo "$failures failed" >&2
-  exit 1
-fi
-echo "manual page: lint-clean, every key and exit code documented"
+finish "manual page: lint-clean, every key and exit code documented"

@@ -11,14 +11,10 @@ if ! command -v dpkg-deb >/dev/null; then
   echo "SKIP: dpkg-deb is missing, so no Debian package can be made or read here"
   exit 77
 fi
-. "$source_dir/tests/install/title_rows.sh"
+. "$(dirname "${BASH_SOURCE[0]}")/report.sh"
+. "$(dirname "${BASH_SOURCE[0]}")/title_rows.sh"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
 
 "$cpack" -G DEB --config "$build/CPackConfig.cmake" -B "$tmp/out" >"$tmp/cpack.log" 2>&1 ||
   { cat "$tmp/cpack.log" >&2; echo "FAIL: cpack" >&2; exit 1; }
@@ -50,8 +46,4 @@ status=$?
 [ "$status" -eq 0 ] || fail "the packaged kelmar /H exited $status"
 check_title_rows "$tmp/title.out" || fail "the packaged kelmar /H did not write the title rows"
 
-if ((failures)); then
-  echo "$failures failed" >&2
-  exit 1
-fi
-echo "package: $(basename "$deb") holds ./usr/bin/kelmar and ./usr/share/man/man1/kelmar.1.gz"
+finish "package: $(basename "$deb") holds ./usr/bin/kelmar and ./usr/share/man/man1/kelmar.1.gz"
