@@ -71,14 +71,14 @@ std::uint16_t FileNumber(std::string_view path) {
 
 }  // namespace
 
-FailurePlace PlaceOf(const std::source_location& where) {
+FailurePlace PlaceOf(const SourceLocation& where) {
   return {FileNumber(where.file_name()), static_cast<std::uint16_t>(where.line())};
 }
 
 Failure::Failure(std::uint16_t code, FailurePlace place)
     : code_(code), place_(place), text_(FailureText(code)) {}
 
-void RaiseFailure(int number, std::source_location where) {
+void RaiseFailure(int number, SourceLocation where) {
   throw Failure(static_cast<std::uint16_t>(kNumberedClass | (number & 0xFF)), PlaceOf(where));
 }
 

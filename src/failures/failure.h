@@ -2,8 +2,9 @@
 
 #include <cstdint>
 #include <exception>
-#include <source_location>
 #include <string>
+
+#include "failures/source_location.h"
 
 namespace kelmar {
 
@@ -62,7 +63,7 @@ struct FailurePlace {
 };
 
 /// The place of a source location; stable for a given build.
-FailurePlace PlaceOf(const std::source_location& where);
+FailurePlace PlaceOf(const SourceLocation& where);
 
 /// The one exception a service throws when it cannot do its work. It carries
 /// the 16-bit failure code and where it was raised; what() is its text.
@@ -85,8 +86,7 @@ class Failure : public std::exception {
 };
 
 /// Raises numbered failure `number` (1 to 255); its place is the caller's.
-[[noreturn]] void RaiseFailure(int number,
-                               std::source_location where = std::source_location::current());
+[[noreturn]] void RaiseFailure(int number, SourceLocation where = SourceLocation::current());
 
 /// Raises a failure again with its own code and place.
 [[noreturn]] void RaiseFailure(const Failure& failure);

@@ -260,7 +260,7 @@ bool IsAccessRefusal(int error) {
   return IsOneOf(error, {EACCES, EPERM, EROFS, ETXTBSY, EAGAIN, EWOULDBLOCK});
 }
 
-void RaiseSystemFailure(int error, ErrorSite site, std::source_location where) {
+void RaiseSystemFailure(int error, ErrorSite site, SourceLocation where) {
   RaiseFailure(FailureForError(error, site), where);
 }
 

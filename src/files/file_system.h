@@ -1,10 +1,11 @@
 #pragma once
 
 #include <cstdint>
-#include <source_location>
 #include <span>
 #include <string>
 #include <vector>
+
+#include "failures/source_location.h"
 
 namespace kelmar {
 
@@ -128,6 +129,6 @@ bool IsAccessRefusal(int error);
 
 /// Raises the failure FailureForError gives; its place is the caller's.
 [[noreturn]] void RaiseSystemFailure(int error, ErrorSite site,
-                                     std::source_location where = std::source_location::current());
+                                     SourceLocation where = SourceLocation::current());
 
 }  // namespace kelmar

@@ -68,7 +68,7 @@ TEST_F(RepairArchiveTest, ByteAlready255AndALongerOldOutput) {
 }
 
 TEST_F(RepairArchiveTest, InputsShorterThan255BytesFailAfterTheOutputWasMade) {
-  for (std::size_t size : {0, 1, 100, 143, 254}) {
+  for (std::size_t size : {0u, 1u, 100u, 143u, 254u}) {
     SCOPED_TRACE(size);
     const std::string input = PatternBytes(size);
     WriteFile("SHORT.SIT", input);

@@ -37,7 +37,7 @@ TEST(FailureText, NumberedFailuresAndTexts) {
 }
 
 TEST(RaiseFailure, CarriesNumberTextAndCallerPlace) {
-  const std::source_location here = std::source_location::current();
+  const SourceLocation here = SourceLocation::current();
   try {
     RaiseFailure(kFileNotFound);  // one line below `here`
   } catch (const Failure& failure) {
