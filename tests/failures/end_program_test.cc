@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "support/fake_terminal.h"
+#include "support/program_end.h"
 #include "support/test_data.h"
 
 namespace kelmar {
@@ -29,13 +30,7 @@ struct Ending {
   // Runs an ending and gives its exit code.
   template <typename Step>
   int End(Step step) {
-    try {
-      step();
-    } catch (const ProgramEnd& end) {
-      return end.exit_code;
-    }
-    ADD_FAILURE() << "the ending returned";
-    return -1;
+    return testing::ExitCodeOf(step);
   }
 
   FakeTerminal terminal;

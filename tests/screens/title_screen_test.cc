@@ -9,6 +9,7 @@
 
 #include "console/cp437.h"
 #include "support/fake_terminal.h"
+#include "support/program_end.h"
 #include "support/test_data.h"
 
 namespace kelmar {
@@ -126,13 +127,7 @@ struct TitleRun {
         termination(console, terminal, trap, [this] { ++files_closed; }) {}
 
   int Show() {
-    try {
-      ShowTitleScreen(console, termination);
-    } catch (const ProgramEnd& end) {
-      return end.exit_code;
-    }
-    ADD_FAILURE() << "the title screen returned";
-    return -1;
+    return testing::ExitCodeOf([this] { ShowTitleScreen(console, termination); });
   }
 
   FakeTerminal terminal;
