@@ -46,18 +46,15 @@ void Termination::BreakNotice() {
 void Termination::WriteReport(std::uint16_t code, FailurePlace place) {
   Console::Hold hold(console_);
   std::string line = FailureText(code);
-  std::uint16_t failure_class = code & 0xFF00;
-  if (failure_class == kNumberedClass || failure_class == kFatalClass) {
-    // The program has no line numbers, so "line " is always followed by
-    // "No line number in ".
-    line += FailureText(kInText);
-    line += FailureText(kLineText);
-    line += FailureText(kNoLineNumberText);
-    line += FailureText(kModuleText);
-    line += kModuleName;
-    line += FailureText(kAtAddressText);
-    line += Hex4(place.segment) + ":" + Hex4(place.offset);
-  }
+  // The program has no line numbers, so "line " is always followed by
+  // "No line number in ".
+  line += FailureText(kInText);
+  line += FailureText(kLineText);
+  line += FailureText(kNoLineNumberText);
+  line += FailureText(kModuleText);
+  line += kModuleName;
+  line += FailureText(kAtAddressText);
+  line += Hex4(place.segment) + ":" + Hex4(place.offset);
   console_.EndLine();
   console_.WriteChars(line);
   console_.EndLine();
@@ -86,8 +83,7 @@ void Termination::EndStep(std::uint16_t code, int exit_code) {
       exit_code = kExitFailure;
     }
   }
-  bool wait_due = code != 0 && (code & 0xFF00) != kStartupClass;
-  if (wait_due && !console_.input_redirected() && !console_.output_redirected()) {
+  if (code != 0 && !console_.input_redirected() && !console_.output_redirected()) {
     console_.EndLine();
     console_.WriteChars(FailureText(kHitAnyKeyText));
     WaitForKey();

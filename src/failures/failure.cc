@@ -44,9 +44,11 @@ constexpr Message kMessages[] = {
     {kModuleText, "module "},
     {kAtAddressText, " at address "},
     {kBreakNotice, "*Break*"},
-    {kOutOfStackSpace, "Out of stack space"},
     {kNoLineNumberText, "No line number in "},
-    {kRequiresDosText, "Requires DOS 2.10 or later"},
+    // Nothing raises these two (no stack check, no system version to test);
+    // they stay because they belong to the message table.
+    {0x9007, "Out of stack space"},
+    {0x9800, "Requires DOS 2.10 or later"},
 };
 
 const char* Lookup(std::uint16_t code) {

@@ -35,11 +35,9 @@ constexpr int kPathFileAccessError = 75;
 constexpr int kPathNotFound = 76;
 
 /// Failure codes: the class in the high byte, the number in the low byte.
+/// Every failure this program raises is numbered.
 constexpr std::uint16_t kNumberedClass = 0x0000;
 constexpr std::uint16_t kTextClass = 0x1000;  // where a numbered failure's text is filed
-constexpr std::uint16_t kNoticeClass = 0x8000;
-constexpr std::uint16_t kFatalClass = 0x9000;
-constexpr std::uint16_t kStartupClass = 0x9800;
 
 /// Texts of the message table that are not numbered failures.
 constexpr std::uint16_t kRedoFromStartText = 0x8000;
@@ -50,9 +48,7 @@ constexpr std::uint16_t kLineText = 0x800A;
 constexpr std::uint16_t kModuleText = 0x800B;
 constexpr std::uint16_t kAtAddressText = 0x800C;
 constexpr std::uint16_t kBreakNotice = 0x800D;
-constexpr std::uint16_t kOutOfStackSpace = 0x9007;
 constexpr std::uint16_t kNoLineNumberText = 0x9400;
-constexpr std::uint16_t kRequiresDosText = 0x9800;
 
 /// Where a failure was raised, printed by the report as SSSS:OOOO: the first
 /// number names the source file, the second the line of the call within it.
@@ -74,8 +70,6 @@ class Failure : public std::exception {
   std::uint16_t code() const { return code_; }
   /// The number of a numbered failure (the low byte of the code).
   int number() const { return code_ & 0xFF; }
-  /// The class of the code (its high byte, as 0xCC00).
-  std::uint16_t failure_class() const { return code_ & 0xFF00; }
   FailurePlace place() const { return place_; }
   const char* what() const noexcept override { return text_.c_str(); }
 

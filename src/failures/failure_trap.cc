@@ -13,7 +13,7 @@ void FailureTrap::SetFailureTrap(Handler handler) {
 }
 
 bool FailureTrap::Take(const Failure& failure) {
-  bool trapped = failure.failure_class() == kNumberedClass && armed() && !handling_;
+  bool trapped = armed() && !handling_;
   code_ = failure.code();
   place_ = failure.place();
   if (!trapped) return false;

@@ -9,8 +9,9 @@ namespace kelmar {
 
 /// The one failure trap of a run. The main flow catches every Failure in one
 /// place and offers it to Take(): an armed trap with no failure in hand takes
-/// a numbered failure and runs its handler, which ends the handling with
-/// ContinueAfterFailure(). Every other failure passes on to the report.
+/// it and runs its handler, which ends the handling with
+/// ContinueAfterFailure(). A failure while it is disarmed or handling one
+/// passes on to the report.
 class FailureTrap {
  public:
   using Handler = std::function<void()>;
@@ -33,8 +34,6 @@ class FailureTrap {
   void BeginEndStep() { handling_ = true; }
 
   bool armed() const { return static_cast<bool>(handler_); }
-  bool handling() const { return handling_; }
-  std::uint16_t failure_code() const { return code_; }
 
  private:
   Handler handler_;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "support/fake_terminal.h"
+#include "support/program_end.h"
 #include "support/test_data.h"
 
 namespace kelmar {
@@ -29,13 +30,7 @@ struct Ending {
   // Runs an ending and gives its exit code.
   template <typename Step>
   int End(Step step) {
-    try {
-      step();
-    } catch (const ProgramEnd& end) {
-      return end.exit_code;
-    }
-    ADD_FAILURE() << "the ending returned";
-    return -1;
+    return testing::ExitCodeOf(step);
   }
 
   FakeTerminal terminal;
@@ -67,7 +62,9 @@ TEST(Termination, UntrappedFailureReportsWaitsForAKeyAndExitsOne) {
   EXPECT_EQ(run.terminal.blocking_reads(), 1);
   // Every file was closed before the prompt waited.
   EXPECT_EQ(run.events, std::vector<std::string>{"close files, reads so far 0"});
-  EXPECT_TRUE(run.trap.handling());
+  // From the end step on, nothing is trapped, even by an armed trap.
+  run.trap.SetFailureTrap([] {});
+  EXPECT_FALSE(run.trap.Take(Failure(kFileNotFound, {})));
 }
 
 TEST(Termination, ReportGoesToRedirectedOutputWithoutAWait) {
@@ -88,20 +85,13 @@ TEST(Termination, NoWaitWhenStandardInputIsRedirected) {
   EXPECT_EQ(run.console.RowText(3), Padded(""));
 }
 
-TEST(Termination, UnknownNumberAndOtherClasses) {
+TEST(Termination, UnknownNumberIsAnUnprintableError) {
   Ending run;
   run.console.ClearScreen();
   run.End([&] { run.termination.ReportUntrappedFailure(Failure(200, {0x0001, 0x0002})); });
   EXPECT_EQ(run.console.RowText(2),
             Padded("Unprintable error in line No line number in module KELMAR   at address "
                    "0001:0002"));
-
-  // A start-up failure is its text alone, and nothing waits.
-  Ending startup;
-  startup.console.ClearScreen();
-  startup.End([&] { startup.termination.ReportUntrappedFailure(Failure(kRequiresDosText, {})); });
-  EXPECT_EQ(startup.console.RowText(2), Padded("Requires DOS 2.10 or later"));
-  EXPECT_EQ(startup.terminal.blocking_reads(), 0);
 }
 
 TEST(Termination, EndProgramWritesNothingAndClosesEverything) {

@@ -14,8 +14,10 @@ Failure Numbered(int number) {
 TEST(FailureTrap, DisarmedLetsEveryFailurePass) {
   FailureTrap trap;
   EXPECT_FALSE(trap.Take(Numbered(kFileNotFound)));
-  EXPECT_EQ(trap.failure_code(), kFileNotFound);
   EXPECT_EQ(trap.ErrorNumber(), 0);
+  // The failure that passed is not in hand: arming and disarming raise nothing.
+  trap.SetFailureTrap([&] { trap.ContinueAfterFailure(); });
+  EXPECT_NO_THROW(trap.SetFailureTrap(nullptr));
 }
 
 TEST(FailureTrap, ArmedTakesANumberedFailureAndContinues) {
@@ -29,18 +31,12 @@ TEST(FailureTrap, ArmedTakesANumberedFailureAndContinues) {
   EXPECT_TRUE(trap.Take(Numbered(kFileNotFound)));
   EXPECT_EQ(seen, 53);
   EXPECT_EQ(trap.ErrorNumber(), 0);
-  EXPECT_FALSE(trap.handling());
   // No limit to how often it is taken.
   EXPECT_TRUE(trap.Take(Numbered(kBadFileName)));
   EXPECT_EQ(seen, 64);
   EXPECT_TRUE(trap.armed());
-}
-
-TEST(FailureTrap, OtherClassesAreNeverTrapped) {
-  FailureTrap trap;
-  trap.SetFailureTrap([&] { trap.ContinueAfterFailure(); });
-  EXPECT_FALSE(trap.Take(Failure(kOutOfStackSpace, {})));
-  EXPECT_FALSE(trap.Take(Failure(kRequiresDosText, {})));
+  // The handling ended: disarming now raises nothing.
+  EXPECT_NO_THROW(trap.SetFailureTrap(nullptr));
 }
 
 TEST(FailureTrap, AFailureWhileHandlingPassesAndReplacesTheFirst) {
@@ -52,7 +48,9 @@ TEST(FailureTrap, AFailureWhileHandlingPassesAndReplacesTheFirst) {
   });
   EXPECT_TRUE(trap.Take(Numbered(kFileNotFound)));
   EXPECT_TRUE(second_passed);
-  EXPECT_EQ(trap.failure_code(), kDiskFull);
+  EXPECT_EQ(trap.ErrorNumber(), kDiskFull);
+  // The first failure is forgotten: disarming raises the second.
+  EXPECT_FAILURE(trap.SetFailureTrap(nullptr), kDiskFull);
 }
 
 TEST(FailureTrap, DisarmingWhileHandlingRaisesTheHandledFailureAgain) {
@@ -85,7 +83,9 @@ TEST(FailureTrap, ArmingWhileHandlingKeepsHandling) {
       ++second_target_runs;
       trap.ContinueAfterFailure();
     });
-    EXPECT_TRUE(trap.handling());
+    // Still handling: the failure stays in hand and a further one passes.
+    EXPECT_EQ(trap.ErrorNumber(), 5);
+    EXPECT_FALSE(trap.Take(Numbered(6)));
     trap.ContinueAfterFailure();
   });
   EXPECT_TRUE(trap.Take(Numbered(5)));
