@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -34,8 +35,8 @@ using testing::FakeTerminal;
 using testing::Padded;
 using testing::PatternBytes;
 
-// The run works in the root, so that every listing is one the run asked for by name: the
-// working directory's own DOS form needs none.
+// The run works in the root, so that each folder it lists is the folder of the open or the
+// search that follows: below the root, the working directory's DOS form lists folders too.
 constexpr char kInputPath[] = "/FONTS.sit";
 constexpr char kOutputPath[] = "/fixed.sit";
 constexpr char kEarlierOutput[] = "an earlier run's output";
@@ -65,6 +66,7 @@ void Build(FakeFileSystem& file_system, const Walk& walk) {
   if (walk.earlier_output) file_system.AddFile(kOutputPath, kEarlierOutput);
 }
 
+// The whole program on a fake 25 x 80 terminal, run to its end.
 class ProgramRun {
  public:
   ProgramRun(FakeFileSystem& file_system, const Walk& walk)
