@@ -23,11 +23,12 @@ void RepairArchive(const std::string& base_name, FileTable& files, bool& convers
   files.OpenFile(base_name + ".sit", kInputFile, OpenMode::kBinaryRead);
   // Opened and closed in output mode, the output is there and empty.
   files.OpenFile(kOutputName, kOutputFile, OpenMode::kOutput);
-  // From here a run ended by a signal deletes what there is of the output.
+  // The output is this run's from here on, about to be emptied: what there is of it goes when
+  // the run fails or is ended by a signal. (The open registered a file it created itself.)
+  conversion_started = true;
   if (std::optional<std::string> path = files.LinuxPathOf(kOutputFile)) SetPartialOutput(*path);
   files.CloseFile({kOutputFile});
   files.OpenFile(kOutputName, kOutputFile, OpenMode::kBinary);
-  conversion_started = true;
 
   // Exact: every size copies every byte.
   std::int64_t remaining = files.FileLength(kInputFile);

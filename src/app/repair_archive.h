@@ -19,7 +19,8 @@ constexpr char kOutputName[] = "fixed.sit";
 constexpr char kOutputDeleteName[] = "Fixed.Sit";
 
 /// Copies `base_name` + ".sit" to fixed.sit with the header repaired. Both
-/// files stay open; `conversion_started` is set once both are open. Every
+/// files stay open. `conversion_started` is set once the output is open, as
+/// it is then about to be emptied: from there a failure must delete it. Every
 /// failure of the file services passes on; an input under 255 bytes ends in
 /// failure 5, the base name fixed in failure 55.
 void RepairArchive(const std::string& base_name, FileTable& files, bool& conversion_started);

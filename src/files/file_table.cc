@@ -4,6 +4,7 @@
 #include <array>
 #include <utility>
 
+#include "failures/emergency.h"
 #include "failures/failure.h"
 
 namespace kelmar {
@@ -107,8 +108,14 @@ void FileTable::OpenFile(std::string_view name, int number, OpenMode mode) {
   } else {
     // Created under the name as the caller spelled it: "fixed.sit", not "FIXED.SIT".
     path = directory.value.PathOf(full.spelled_last_part);
+    // The output is partial from the moment it exists: a signal that comes right after the
+    // create must find it registered, to delete it.
+    if (mode == OpenMode::kOutput) SetPartialOutput(path);
     const SystemStatus created = file_system_.CreateExclusive(path);
-    if (!created.ok()) RaiseSystemFailure(created.error, OpenSite(mode));
+    if (!created.ok()) {
+      if (mode == OpenMode::kOutput) ClearPartialOutput();
+      RaiseSystemFailure(created.error, OpenSite(mode));
+    }
   }
 
   OpenFileRecord record;

@@ -36,6 +36,7 @@ class FileTable {
   /// Opens `name` under `number`, creating a missing file except in binary reading mode.
   /// Failures 52-55, 64, 67, 68, 70, 75, 76 and those of a full or failing disk. Output mode
   /// refuses (55) a file that is open already under its full name or as the same Linux file.
+  /// A file it creates in output mode is the run's partial output from before the create on.
   void OpenFile(std::string_view name, int number, OpenMode mode);
   /// Closes the numbers in order (all open files when empty), passing over those not open; a
   /// file in output mode is emptied first. Failures 70 or 75, with the number freed all the same.

@@ -1,18 +1,16 @@
 #include "files/directory_listing.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <optional>
-#include <regex>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "failures/failure.h"
 #include "support/expect_failure.h"
+#include "support/fake_file_system.h"
 #include "support/null_console_device.h"
 #include "support/temp_dir.h"
 #include "support/unprivileged_user.h"
@@ -20,32 +18,11 @@
 namespace kelmar {
 namespace {
 
-// The real file system with a few answers of the test's choosing.
-class ChosenFileSystem : public PosixFileSystem {
- public:
-  std::optional<std::string> working_directory;
-  std::optional<std::uint64_t> free_space = 720;
-  std::set<std::string> read_only;  // real names listed as not writable
-
-  SystemResult<std::string> WorkingDirectory() override {
-    if (!working_directory) return PosixFileSystem::WorkingDirectory();
-    SystemResult<std::string> result;
-    result.value = *working_directory;
-    return result;
-  }
-  SystemResult<std::vector<DirectoryEntry>> ListDirectory(const std::string& path) override {
-    SystemResult<std::vector<DirectoryEntry>> listed = PosixFileSystem::ListDirectory(path);
-    for (DirectoryEntry& entry : listed.value) {
-      if (read_only.count(entry.name) != 0) entry.writable = false;
-    }
-    return listed;
-  }
-  SystemResult<std::uint64_t> FreeSpace(const std::string& directory) override {
-    if (!free_space) return PosixFileSystem::FreeSpace(directory);
-    SystemResult<std::uint64_t> result;
-    result.value = *free_space;
-    return result;
-  }
+// The folder the tests work in, on a fake disk.
+struct Folder {
+  std::string path;
+  /// path + "/" + name
+  std::string operator/(const std::string& name) const { return path + "/" + name; }
 };
 
 // A row of the 80-column screen.
@@ -54,10 +31,12 @@ std::string Row(std::string text) {
   return text;
 }
 
-class DirectoryListingTest : public testing::TempDirTest {
+class DirectoryListingTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    TempDirTest::SetUp();
+    file_system_.AddDirectory(dir_.path);
+    file_system_.SetWorkingDirectory(dir_.path);
+    file_system_.set_free_space(720);
     base_ = drive_.CurrentDirectory(kDriveLetter).value();
   }
 
@@ -75,11 +54,17 @@ class DirectoryListingTest : public testing::TempDirTest {
     return rows;
   }
 
-  void MakeFiles(const std::vector<std::string>& names) const {
+  void MakeFiles(const std::vector<std::string>& names) {
     for (const std::string& name : names) WriteFile(name, "");
   }
+  /// Writes `bytes` to `name` inside the folder.
+  void WriteFile(const std::string& name, const std::string& bytes) {
+    file_system_.AddFile(dir_ / name, bytes);
+  }
+  bool Exists(const std::string& name) const { return file_system_.Exists(dir_ / name); }
 
-  ChosenFileSystem file_system_;
+  const Folder dir_{"/tmp/kmlist"};
+  testing::FakeFileSystem file_system_;
   DosDrive drive_{file_system_};
   testing::NullConsoleDevice device_;
   Console console_{TopLeft(), device_};
@@ -104,8 +89,8 @@ TEST_F(DirectoryListingTest, ListsFourEntriesToALine) {
   for (const Case& c : kCases) {
     const std::string subdirectory = "case" + std::to_string(++number);
     SCOPED_TRACE(subdirectory);
-    std::filesystem::create_directories(dir_ / (subdirectory + "/OLD.SIT"));
-    std::filesystem::current_path(dir_ / subdirectory);
+    file_system_.AddDirectory(dir_ / (subdirectory + "/OLD.SIT"));
+    file_system_.SetWorkingDirectory(dir_ / subdirectory);
     for (const std::string& file : c.files) WriteFile(subdirectory + "/" + file, "");
     Console console(TopLeft(), device_);
 
@@ -122,12 +107,11 @@ TEST_F(DirectoryListingTest, ListsFourEntriesToALine) {
 
 TEST_F(DirectoryListingTest, ShowsDosNamesMarksAndTheEntriesOfASubdirectory) {
   MakeFiles({"readme", "TimesNewRomanBold.sit", "x.SIT", ".hidden.sit"});
-  std::filesystem::create_directory(dir_ / "Fonts");
-  std::filesystem::create_directory(dir_ / "Locked");
-  std::filesystem::create_symlink("nowhere", dir_ / "gone.sit");
-  ASSERT_EQ(mkfifo((dir_ / "fifo.sit").c_str(), 0600), 0);
+  file_system_.AddDirectory(dir_ / "Fonts");
   // A directory that also carries the read-only attribute gets no mark.
-  file_system_.read_only = {"Locked"};
+  file_system_.AddDirectory(dir_ / "Locked", 0555);
+  file_system_.AddLink(dir_ / "gone.sit", "nowhere");
+  file_system_.AddSpecial(dir_ / "fifo.sit");
 
   const std::vector<std::string> kRows = {
       Row("        .   <DIR>         ..  <DIR> FONTS       <DIR> LOCKED            "),
@@ -161,10 +145,10 @@ TEST_F(DirectoryListingTest, WritesTheDirectoryLineAtTheCursor) {
 }
 
 TEST_F(DirectoryListingTest, ShowsTheCurrentDirectoryWhateverThePatternNames) {
-  std::filesystem::create_directory(dir_ / "Sub");
+  file_system_.AddDirectory(dir_ / "Sub");
   WriteFile("Sub/inner.sit", "");
   WriteFile("outer.sit", "");
-  std::filesystem::current_path(dir_ / "Sub");
+  file_system_.SetWorkingDirectory(dir_ / "Sub");
   ListFiles("..\\*.sit", drive_, console_);
   EXPECT_EQ(Rows(1, 3), (std::vector<std::string>{
                             Row("C:\\" + base_ + "\\SUB"),
@@ -175,7 +159,7 @@ TEST_F(DirectoryListingTest, ShowsTheCurrentDirectoryWhateverThePatternNames) {
 
 TEST_F(DirectoryListingTest, TheRootLineIsTheDriveAlone) {
   WriteFile("a.sit", "");
-  file_system_.working_directory = "/";
+  file_system_.SetWorkingDirectory("/");
   EXPECT_FAILURE(ListFiles("NOSUCH~9.XYZ", drive_, console_), kFileNotFound);
   EXPECT_EQ(console_.RowText(1), Row("C:\\"));
 
@@ -206,21 +190,20 @@ TEST_F(DirectoryListingTest, OnlySubdirectoriesHoldDotAndDotDot) {
 TEST_F(DirectoryListingTest, PrintsTheFreeSpaceInFull) {
   WriteFile("a.sit", "");
   struct Case {
-    std::optional<std::uint64_t> free_space;
-    std::string line;  // a regular expression
+    std::uint64_t free_space;
+    std::string line;
   };
   const Case kCases[] = {
       {0, " 0 Bytes free"},
       {5'000'000'000'000, " 5000000000000 Bytes free"},
-      {std::nullopt, " (0|[1-9][0-9]*) Bytes free"},  // the real file system's
+      {18'446'744'073'709'551'615u, " 18446744073709551615 Bytes free"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.line);
-    file_system_.free_space = c.free_space;
+    file_system_.set_free_space(c.free_space);
     Console console(TopLeft(), device_);
     ListFiles("*.SIT", drive_, console);
-    EXPECT_TRUE(std::regex_match(console.RowText(3), std::regex(c.line + " *")))
-        << console.RowText(3);
+    EXPECT_EQ(console.RowText(3), Row(c.line));
     EXPECT_EQ(console.cursor_row(), 4);
   }
 }
@@ -263,10 +246,10 @@ TEST_F(DirectoryListingTest, BadPatternsWriteNothing) {
 
 TEST_F(DirectoryListingTest, DeletesEveryMatchingOrdinaryFile) {
   MakeFiles({"a.sit", "B.SIT", "TimesNewRomanBold.sit", "keep.txt", ".hidden.sit"});
-  std::filesystem::create_directory(dir_ / "dir.sit");
-  std::filesystem::create_directory(dir_ / "Sub");
+  file_system_.AddDirectory(dir_ / "dir.sit");
+  file_system_.AddDirectory(dir_ / "Sub");
   WriteFile("Sub/c.sit", "");
-  ASSERT_EQ(mkfifo((dir_ / "fifo.sit").c_str(), 0600), 0);
+  file_system_.AddSpecial(dir_ / "fifo.sit");
 
   DeleteFiles("*.sit", drive_);
   for (const char* gone : {"a.sit", "B.SIT", "TimesNewRomanBold.sit"}) {
@@ -282,7 +265,7 @@ TEST_F(DirectoryListingTest, DeletesEveryMatchingOrdinaryFile) {
 }
 
 TEST_F(DirectoryListingTest, DeletesByAnySpellingOfTheName) {
-  std::filesystem::create_directory(dir_ / "Sub");
+  file_system_.AddDirectory(dir_ / "Sub");
   struct Case {
     std::string file;
     std::string pattern;
@@ -325,8 +308,11 @@ TEST_F(DirectoryListingTest, DeletionFailuresLeaveTheFilesAlone) {
   EXPECT_TRUE(Exists("a.sit"));
 }
 
-TEST_F(DirectoryListingTest, AReadOnlyMatchStopsTheDeletion) {
-  MakeFiles({"a.sit", "b.sit", "c.sit"});
+// On the real disk: the user's own access decides.
+class RealDeletionTest : public testing::TempDirTest {};
+
+TEST_F(RealDeletionTest, AReadOnlyMatchStopsTheDeletion) {
+  for (const char* name : {"a.sit", "b.sit", "c.sit"}) WriteFile(name, "");
   std::filesystem::permissions(dir_ / "b.sit", std::filesystem::perms::owner_read |
                                                    std::filesystem::perms::group_read |
                                                    std::filesystem::perms::others_read);

@@ -9,24 +9,11 @@
 
 #include "failures/failure.h"
 #include "support/expect_failure.h"
+#include "support/fake_file_system.h"
 #include "support/temp_dir.h"
 
 namespace kelmar {
 namespace {
-
-// The real file system, seen from a working directory of the test's choosing.
-class WorkingIn : public PosixFileSystem {
- public:
-  explicit WorkingIn(std::string path) : path_(std::move(path)) {}
-  SystemResult<std::string> WorkingDirectory() override {
-    SystemResult<std::string> result;
-    result.value = path_;
-    return result;
-  }
-
- private:
-  std::string path_;
-};
 
 class DosDriveTest : public testing::TempDirTest {
  protected:
@@ -101,7 +88,7 @@ TEST_F(DosDriveTest, CurrentDirectoryIsTheWorkingDirectoryInDosForm) {
 }
 
 TEST(DosDrive, TheRootIsTheEmptyPath) {
-  WorkingIn root("/");
+  testing::FakeFileSystem root;  // working in "/"
   DosDrive drive(root);
   EXPECT_EQ(drive.CurrentDirectory('C'), "");
   EXPECT_EQ(drive.Resolve("x.sit").text, "C:\\X.SIT");

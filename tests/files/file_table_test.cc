@@ -13,6 +13,7 @@
 
 #include "failures/failure.h"
 #include "support/expect_failure.h"
+#include "support/fake_file_system.h"
 #include "support/small_disk.h"
 #include "support/temp_dir.h"
 #include "support/test_data.h"
@@ -353,17 +354,7 @@ TEST_F(FileTableTest, ClosingPassesOverNumbersThatAreNotOpen) {
   table_.OpenFile("a.sit", 3, OpenMode::kBinary);
 }
 
-// The real file system, except that emptying a file fails with a chosen errno.
-class TruncateFails : public PosixFileSystem {
- public:
-  explicit TruncateFails(int error) : error_(error) {}
-  SystemStatus Truncate(int) override { return SystemStatus{error_}; }
-
- private:
-  int error_;
-};
-
-TEST_F(FileTableTest, AFailedEmptyingStillFreesTheNumber) {
+TEST(FileTableFaults, AFailedEmptyingStillFreesTheNumber) {
   struct Case {
     int error;
     int failure;
@@ -371,9 +362,10 @@ TEST_F(FileTableTest, AFailedEmptyingStillFreesTheNumber) {
   const Case kCases[] = {{ETXTBSY, kPermissionDenied}, {EACCES, kPathFileAccessError}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.error);
-    WriteFile("out.sit", "kept");
-    WriteFile("other.sit", "x");
-    TruncateFails file_system(c.error);
+    testing::FakeFileSystem file_system;
+    file_system.AddFile("out.sit", "kept");
+    file_system.AddFile("other.sit", "x");
+    file_system.FailCall(testing::Call::kTruncate, 1, c.error);
     DosDrive drive(file_system);
     FileTable table(drive, [] { return std::nullopt; });
     table.OpenFile("out.sit", 1, OpenMode::kOutput);
@@ -382,7 +374,7 @@ TEST_F(FileTableTest, AFailedEmptyingStillFreesTheNumber) {
     EXPECT_EQ(table.LinuxPathOf(1), std::nullopt);
     EXPECT_TRUE(table.LinuxPathOf(2).has_value()) << "the numbers after it stay open";
     table.OpenFile("out.sit", 1, OpenMode::kBinary);
-    EXPECT_EQ(ReadFile("out.sit"), "kept");
+    EXPECT_EQ(file_system.Contents("out.sit"), "kept");
   }
 }
 

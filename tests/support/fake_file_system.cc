@@ -1,0 +1,477 @@
+#include "support/fake_file_system.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <deque>
+#include <stdexcept>
+#include <utility>
+
+namespace kelmar::testing {
+namespace {
+
+constexpr std::uint64_t kDevice = 1;
+constexpr int kFirstDescriptor = 3;  // 0, 1 and 2 are the standard streams
+constexpr std::size_t kDescriptorLimit = 1024;
+constexpr int kLinkLimit = 40;  // then ELOOP, as Linux does
+constexpr std::int64_t kFolderSize = 4096;
+constexpr std::int64_t kBirthTick = 1'000'000'000;  // one second
+constexpr unsigned kCreatedMode = 0644;             // 0666 less a umask of 022
+constexpr unsigned kOwnerRead = 0400;
+constexpr unsigned kOwnerWrite = 0200;
+
+std::vector<std::string> Split(const std::string& path) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    if (end > start) parts.push_back(path.substr(start, end - start));
+    start = end + 1;
+  }
+  return parts;
+}
+
+template <typename T>
+SystemResult<T> Failed(int error) {
+  SystemResult<T> result;
+  result.error = error;
+  return result;
+}
+
+template <typename T>
+SystemResult<T> Succeeded(T value) {
+  SystemResult<T> result;
+  result.value = std::move(value);
+  return result;
+}
+
+}  // namespace
+
+struct FakeFileSystem::Node {
+  Kind kind = Kind::kFile;
+  unsigned mode = 0;
+  std::uint64_t inode = 0;
+  std::int64_t birth_time = 0;
+  std::string contents;  // a file's bytes
+  std::string target;    // a link's target
+  // A folder's entries, in the order they were made: listings come in no sorted order.
+  std::vector<std::pair<std::string, std::shared_ptr<Node>>> children;
+
+  std::shared_ptr<Node> Find(const std::string& name) const {
+    for (const auto& [child_name, child] : children) {
+      if (child_name == name) return child;
+    }
+    return nullptr;
+  }
+  void Put(const std::string& name, std::shared_ptr<Node> node) {
+    Remove(name);
+    children.emplace_back(name, std::move(node));
+  }
+  void Remove(const std::string& name) {
+    std::erase_if(children, [&](const auto& child) { return child.first == name; });
+  }
+};
+
+struct FakeFileSystem::Found {
+  std::shared_ptr<Node> node;    // null when nothing is there
+  std::shared_ptr<Node> parent;  // the folder of the last part, when that folder exists
+  std::string name;              // the last part
+  int error = 0;
+};
+
+const char* CallName(Call call) {
+  switch (call) {
+    case Call::kWorkingDirectory:
+      return "WorkingDirectory";
+    case Call::kListDirectory:
+      return "ListDirectory";
+    case Call::kOpen:
+      return "Open";
+    case Call::kCreateExclusive:
+      return "CreateExclusive";
+    case Call::kReadAt:
+      return "ReadAt";
+    case Call::kWriteAt:
+      return "WriteAt";
+    case Call::kSize:
+      return "Size";
+    case Call::kIdentity:
+      return "Identity";
+    case Call::kTruncate:
+      return "Truncate";
+    case Call::kClose:
+      return "Close";
+    case Call::kUnlink:
+      return "Unlink";
+    case Call::kFreeSpace:
+      return "FreeSpace";
+  }
+  return "?";
+}
+
+FakeFileSystem::FakeFileSystem() : root_(MakeNode(Kind::kDirectory, 0755)) {}
+
+FakeFileSystem::~FakeFileSystem() = default;
+
+std::shared_ptr<FakeFileSystem::Node> FakeFileSystem::MakeNode(Kind kind, unsigned mode) {
+  auto node = std::make_shared<Node>();
+  node->kind = kind;
+  node->mode = mode;
+  node->inode = next_inode_++;
+  node->birth_time = next_birth_;
+  next_birth_ += kBirthTick;
+  return node;
+}
+
+FakeFileSystem::Found FakeFileSystem::Walk(const std::string& path, bool follow_last) const {
+  Found found;
+  if (path.empty()) {
+    found.error = ENOENT;
+    return found;
+  }
+  std::deque<std::string> parts;
+  if (path.front() != '/') {
+    for (std::string& part : Split(working_directory_)) parts.push_back(std::move(part));
+  }
+  for (std::string& part : Split(path)) parts.push_back(std::move(part));
+
+  std::vector<std::shared_ptr<Node>> folders = {root_};
+  int links = 0;
+  while (!parts.empty()) {
+    const std::string name = std::move(parts.front());
+    parts.pop_front();
+    const bool last = parts.empty();
+    const std::shared_ptr<Node> folder = folders.back();
+    if (folder->kind != Kind::kDirectory) {
+      found.error = ENOTDIR;
+      return found;
+    }
+    if (name == ".") continue;
+    if (name == "..") {
+      if (folders.size() > 1) folders.pop_back();
+      continue;
+    }
+    std::shared_ptr<Node> child = folder->Find(name);
+    if (child == nullptr) {
+      found.error = ENOENT;
+      if (last) {
+        found.parent = folder;
+        found.name = name;
+      }
+      return found;
+    }
+    if (child->kind == Kind::kLink && (!last || follow_last)) {
+      if (++links > kLinkLimit) {
+        found.error = ELOOP;
+        return found;
+      }
+      if (!child->target.empty() && child->target.front() == '/') folders.resize(1);
+      const std::vector<std::string> target = Split(child->target);
+      parts.insert(parts.begin(), target.begin(), target.end());
+      continue;
+    }
+    if (last) {
+      found.node = std::move(child);
+      found.parent = folder;
+      found.name = name;
+      return found;
+    }
+    folders.push_back(std::move(child));
+  }
+  // The path ends at a folder: "/", or a "." or ".." last.
+  found.node = folders.back();
+  if (found.node->kind != Kind::kDirectory) {
+    found.node = nullptr;
+    found.error = ENOTDIR;
+  }
+  return found;
+}
+
+std::shared_ptr<FakeFileSystem::Node> FakeFileSystem::Existing(const std::string& path) const {
+  Found found = Walk(path, true);
+  if (found.node == nullptr) throw std::logic_error("the fake file system has no " + path);
+  return found.node;
+}
+
+void FakeFileSystem::Place(const std::string& path, std::shared_ptr<Node> node) {
+  const std::string absolute = path.front() == '/' ? path : working_directory_ + "/" + path;
+  const std::vector<std::string> parts = Split(absolute);
+  if (parts.empty()) throw std::logic_error("the root cannot be replaced");
+  std::shared_ptr<Node> folder = root_;
+  std::string prefix;
+  for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+    prefix += "/" + parts[i];
+    Found found = Walk(prefix, true);
+    if (found.node == nullptr && found.parent != nullptr) {
+      found.node = MakeNode(Kind::kDirectory, 0755);
+      found.parent->Put(parts[i], found.node);
+    }
+    if (found.node == nullptr || found.node->kind != Kind::kDirectory) {
+      throw std::logic_error("the fake file system cannot make a folder at " + prefix);
+    }
+    folder = found.node;
+  }
+  folder->Put(parts.back(), std::move(node));
+}
+
+void FakeFileSystem::AddDirectory(const std::string& path, unsigned mode) {
+  Place(path, MakeNode(Kind::kDirectory, mode));
+}
+
+void FakeFileSystem::AddFile(const std::string& path, std::string contents, unsigned mode) {
+  Found found = Walk(path, true);
+  if (found.node == nullptr || found.node->kind != Kind::kFile) {
+    found.node = MakeNode(Kind::kFile, mode);
+    Place(path, found.node);
+  }
+  found.node->contents = std::move(contents);
+  found.node->mode = mode;
+}
+
+void FakeFileSystem::AddLink(const std::string& path, const std::string& target) {
+  std::shared_ptr<Node> link = MakeNode(Kind::kLink, 0777);
+  link->target = target;
+  Place(path, std::move(link));
+}
+
+void FakeFileSystem::AddHardLink(const std::string& path, const std::string& existing) {
+  Place(path, Existing(existing));
+}
+
+void FakeFileSystem::AddSpecial(const std::string& path) {
+  Place(path, MakeNode(Kind::kSpecial, 0644));
+}
+
+void FakeFileSystem::SetMode(const std::string& path, unsigned mode) {
+  Existing(path)->mode = mode;
+}
+
+void FakeFileSystem::SetBirthTime(const std::string& path, std::int64_t nanoseconds) {
+  Existing(path)->birth_time = nanoseconds;
+}
+
+std::optional<std::string> FakeFileSystem::Contents(const std::string& path) const {
+  const Found found = Walk(path, true);
+  if (found.node == nullptr || found.node->kind != Kind::kFile) return std::nullopt;
+  return found.node->contents;
+}
+
+bool FakeFileSystem::Exists(const std::string& path) const {
+  return Walk(path, false).node != nullptr;
+}
+
+std::optional<std::int64_t> FakeFileSystem::BirthTime(const std::string& path) const {
+  const Found found = Walk(path, true);
+  if (found.node == nullptr) return std::nullopt;
+  return found.node->birth_time;
+}
+
+void FakeFileSystem::FailCall(Call call, int nth, int error, int times) {
+  faults_[static_cast<int>(call)].push_back({nth, nth + times - 1, error});
+}
+
+void FakeFileSystem::AfterCall(Call call, int nth, std::function<void()> hook) {
+  hooks_[static_cast<int>(call)].emplace(nth, std::move(hook));
+}
+
+template <typename Result, typename Work>
+Result FakeFileSystem::Perform(Call call, std::string path, std::optional<Access> access,
+                               Work work) {
+  const int kind = static_cast<int>(call);
+  const int nth = ++counts_[kind];
+  int planned = 0;
+  for (const Fault& fault : faults_[kind]) {
+    if (nth >= fault.first && nth <= fault.last) planned = fault.error;
+  }
+  Result result;
+  if (planned != 0) {
+    result.error = planned;
+  } else {
+    result = work();
+  }
+  calls_.push_back({call, nth, std::move(path), access, result.error});
+  // Copied first: a hook may plan more.
+  std::vector<std::function<void()>> hooks;
+  const auto [begin, end] = hooks_[kind].equal_range(nth);
+  for (auto it = begin; it != end; ++it) hooks.push_back(it->second);
+  for (const auto& hook : hooks) hook();
+  return result;
+}
+
+std::string FakeFileSystem::PathOf(int fd) const {
+  const auto found = descriptors_.find(fd);
+  return found == descriptors_.end() ? std::string() : found->second.path;
+}
+
+int FakeFileSystem::NewDescriptor(std::shared_ptr<Node> node, Access access,
+                                  const std::string& path) {
+  if (descriptors_.size() >= kDescriptorLimit) return -1;
+  // The lowest free number, as Linux gives them.
+  int fd = kFirstDescriptor;
+  while (descriptors_.count(fd) != 0) ++fd;
+  descriptors_[fd] = Descriptor{std::move(node), access, path};
+  return fd;
+}
+
+SystemResult<std::string> FakeFileSystem::WorkingDirectory() {
+  return Perform<SystemResult<std::string>>(Call::kWorkingDirectory, working_directory_, {}, [&] {
+    // A working directory that was removed can no longer be had.
+    const Found found = Walk(working_directory_, true);
+    if (found.node == nullptr) return Failed<std::string>(found.error);
+    return Succeeded(working_directory_);
+  });
+}
+
+SystemResult<std::vector<DirectoryEntry>> FakeFileSystem::ListDirectory(const std::string& path) {
+  using Result = SystemResult<std::vector<DirectoryEntry>>;
+  return Perform<Result>(Call::kListDirectory, path, {}, [&] {
+    const Found found = Walk(path, true);
+    if (found.node == nullptr) return Failed<std::vector<DirectoryEntry>>(found.error);
+    if (found.node->kind != Kind::kDirectory) return Failed<std::vector<DirectoryEntry>>(ENOTDIR);
+    if ((found.node->mode & kOwnerRead) == 0) return Failed<std::vector<DirectoryEntry>>(EACCES);
+    std::vector<DirectoryEntry> entries;
+    for (const auto& [name, child] : found.node->children) {
+      std::shared_ptr<Node> target = child;
+      if (child->kind == Kind::kLink) target = Walk(path + "/" + name, true).node;
+      DirectoryEntry entry;
+      entry.name = name;
+      if (target != nullptr) {
+        if (target->kind == Kind::kFile) entry.kind = EntryKind::kRegularFile;
+        if (target->kind == Kind::kDirectory) entry.kind = EntryKind::kDirectory;
+        entry.writable = !read_only_ && (target->mode & kOwnerWrite) != 0;
+        entry.identity = {kDevice, target->inode};
+      }
+      entries.push_back(std::move(entry));
+    }
+    return Succeeded(std::move(entries));
+  });
+}
+
+SystemResult<int> FakeFileSystem::Open(const std::string& path, Access access) {
+  return Perform<SystemResult<int>>(Call::kOpen, path, access, [&] {
+    const Found found = Walk(path, true);
+    if (found.node == nullptr) return Failed<int>(found.error);
+    const Node& node = *found.node;
+    const bool reads = access != Access::kWriteOnly;
+    const bool writes = access != Access::kReadOnly;
+    if (node.kind == Kind::kDirectory && writes) return Failed<int>(EISDIR);
+    // Opening a FIFO would wait for the other end; here it is refused at once.
+    if (node.kind == Kind::kSpecial) return Failed<int>(ENXIO);
+    if (writes && read_only_) return Failed<int>(EROFS);
+    if ((reads && (node.mode & kOwnerRead) == 0) || (writes && (node.mode & kOwnerWrite) == 0)) {
+      return Failed<int>(EACCES);
+    }
+    const int fd = NewDescriptor(found.node, access, path);
+    if (fd == -1) return Failed<int>(EMFILE);
+    return Succeeded(fd);
+  });
+}
+
+SystemStatus FakeFileSystem::CreateExclusive(const std::string& path) {
+  return Perform<SystemStatus>(Call::kCreateExclusive, path, {}, [&] {
+    const Found found = Walk(path, false);
+    if (found.node != nullptr) return SystemStatus{EEXIST};
+    if (found.parent == nullptr) return SystemStatus{found.error};
+    if (read_only_) return SystemStatus{EROFS};
+    if ((found.parent->mode & kOwnerWrite) == 0) return SystemStatus{EACCES};
+    // The create holds a descriptor for a moment.
+    if (descriptors_.size() >= kDescriptorLimit) return SystemStatus{EMFILE};
+    found.parent->Put(found.name, MakeNode(Kind::kFile, kCreatedMode));
+    return SystemStatus{};
+  });
+}
+
+SystemResult<std::size_t> FakeFileSystem::ReadAt(int fd, std::span<char> bytes,
+                                                 std::int64_t offset) {
+  return Perform<SystemResult<std::size_t>>(Call::kReadAt, PathOf(fd), {}, [&] {
+    const auto found = descriptors_.find(fd);
+    if (found == descriptors_.end() || found->second.access == Access::kWriteOnly) {
+      return Failed<std::size_t>(EBADF);
+    }
+    const Node& node = *found->second.node;
+    if (node.kind == Kind::kDirectory) return Failed<std::size_t>(EISDIR);
+    if (offset < 0) return Failed<std::size_t>(EINVAL);
+    const auto start = static_cast<std::size_t>(offset);
+    if (start >= node.contents.size()) return Succeeded(std::size_t{0});
+    const std::size_t count = std::min(bytes.size(), node.contents.size() - start);
+    std::memcpy(bytes.data(), node.contents.data() + start, count);
+    return Succeeded(count);
+  });
+}
+
+SystemResult<std::size_t> FakeFileSystem::WriteAt(int fd, std::span<const char> bytes,
+                                                  std::int64_t offset) {
+  return Perform<SystemResult<std::size_t>>(Call::kWriteAt, PathOf(fd), {}, [&] {
+    const auto found = descriptors_.find(fd);
+    if (found == descriptors_.end() || found->second.access == Access::kReadOnly) {
+      return Failed<std::size_t>(EBADF);
+    }
+    if (offset < 0) return Failed<std::size_t>(EINVAL);
+    std::string& contents = found->second.node->contents;
+    const auto start = static_cast<std::size_t>(offset);
+    if (contents.size() < start + bytes.size()) contents.resize(start + bytes.size(), '\0');
+    std::copy(bytes.begin(), bytes.end(), contents.begin() + static_cast<std::ptrdiff_t>(start));
+    return Succeeded(bytes.size());
+  });
+}
+
+SystemResult<std::int64_t> FakeFileSystem::Size(int fd) {
+  return Perform<SystemResult<std::int64_t>>(Call::kSize, PathOf(fd), {}, [&] {
+    const auto found = descriptors_.find(fd);
+    if (found == descriptors_.end()) return Failed<std::int64_t>(EBADF);
+    const Node& node = *found->second.node;
+    if (node.kind == Kind::kDirectory) return Succeeded(kFolderSize);
+    return Succeeded(static_cast<std::int64_t>(node.contents.size()));
+  });
+}
+
+SystemResult<FileIdentity> FakeFileSystem::Identity(int fd) {
+  return Perform<SystemResult<FileIdentity>>(Call::kIdentity, PathOf(fd), {}, [&] {
+    const auto found = descriptors_.find(fd);
+    if (found == descriptors_.end()) return Failed<FileIdentity>(EBADF);
+    return Succeeded(FileIdentity{kDevice, found->second.node->inode});
+  });
+}
+
+SystemStatus FakeFileSystem::Truncate(int fd) {
+  return Perform<SystemStatus>(Call::kTruncate, PathOf(fd), {}, [&] {
+    const auto found = descriptors_.find(fd);
+    if (found == descriptors_.end()) return SystemStatus{EBADF};
+    // Linux's answer for a descriptor not open for writing.
+    if (found->second.access == Access::kReadOnly) return SystemStatus{EINVAL};
+    found->second.node->contents.clear();
+    return SystemStatus{};
+  });
+}
+
+SystemStatus FakeFileSystem::Close(int fd) {
+  const std::string path = PathOf(fd);
+  // Linux frees the descriptor even when close fails, so a planned failure frees it too.
+  const bool was_open = descriptors_.erase(fd) == 1;
+  return Perform<SystemStatus>(Call::kClose, path, {},
+                               [&] { return SystemStatus{was_open ? 0 : EBADF}; });
+}
+
+SystemStatus FakeFileSystem::Unlink(const std::string& path) {
+  return Perform<SystemStatus>(Call::kUnlink, path, {}, [&] {
+    const Found found = Walk(path, false);
+    if (found.node == nullptr) return SystemStatus{found.error};
+    if (found.node->kind == Kind::kDirectory) return SystemStatus{EISDIR};
+    if (read_only_) return SystemStatus{EROFS};
+    if ((found.parent->mode & kOwnerWrite) == 0) return SystemStatus{EACCES};
+    // Open descriptors keep the file itself.
+    found.parent->Remove(found.name);
+    return SystemStatus{};
+  });
+}
+
+SystemResult<std::uint64_t> FakeFileSystem::FreeSpace(const std::string& directory) {
+  return Perform<SystemResult<std::uint64_t>>(Call::kFreeSpace, directory, {}, [&] {
+    const Found found = Walk(directory, true);
+    if (found.node == nullptr) return Failed<std::uint64_t>(found.error);
+    return Succeeded(free_space_);
+  });
+}
+
+}  // namespace kelmar::testing
