@@ -21,9 +21,26 @@ std::string CommandTail(int argc, const char* const* argv) {
 }
 
 bool WantsHelp(std::string_view tail) {
-  return tail.find("/H") != std::string_view::npos || tail.find("-H") != std::string_view::npos ||
-         tail == "?";
+  if (tail == "?" || tail == "/?") return true;
+  std::size_t start = 0;
+  while (start < tail.size()) {
+    std::size_t end = tail.find(' ', start);
+    if (end == std::string_view::npos) end = tail.size();
+    const std::string_view word = tail.substr(start, end - start);
+    // "/" separates the parts of a Linux path, so "/HOME/..." holds no switch.
+    const bool is_path = word.find('/', 1) != std::string_view::npos;
+    if (!is_path &&
+        (word.find("/H") != std::string_view::npos || word.find("-H") != std::string_view::npos)) {
+      return true;
+    }
+    start = end + 1;
+  }
+  return false;
 }
+
+bool WantsVersion(std::string_view tail) { return tail == "--VERSION"; }
+
+std::string VersionLine() { return std::string("kelmar ") + KELMAR_VERSION + "\n"; }
 
 std::string DeriveBaseName(std::string_view tail) {
   constexpr std::string_view kExtension = ".SIT";

@@ -48,10 +48,34 @@ TEST(WantsHelp, Table) {
   };
   // The tail is upper-cased before the test, as CommandTail gives it.
   const Case kCases[] = {
-      {"/H", true},          {"-H", true},   {"X-HY", true},   {"TIMES-HELV", true},
-      {"FONTS /HELP", true}, {"?", true},    {"? ", false},    {"??", false},
-      {"X?", false},         {"", false},    {"FONTS", false}, {"/h", false},  // not upper-cased
-      {"H", false},          {"/ H", false},
+      {"/H", true},
+      {"-H", true},
+      {"X-HY", true},
+      {"TIMES-HELV", true},
+      {"FONTS /HELP", true},
+      {"?", true},
+      {"? ", false},
+      {"??", false},
+      {"X?", false},
+      {"", false},
+      {"FONTS", false},
+      {"/h", false},  // not upper-cased
+      {"H", false},
+      {"/ H", false},
+      // A word with a "/" after its first character is a Linux path and asks for no help.
+      {"/HOME/X/FONTS", false},
+      {"/TMP/HX/FONTS", false},
+      {"HX/FONTS", false},
+      {"A/-H", false},
+      {"X/H", false},
+      {"/H/", false},
+      {"/HELP", true},
+      {"X /H", true},
+      {"/TMP/HX/FONTS /H", true},
+      {"/TMP/HX -H", true},
+      {"/?", true},
+      {"/? ", false},
+      {"//H", false},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.tail);
@@ -59,6 +83,20 @@ TEST(WantsHelp, Table) {
   }
   EXPECT_TRUE(WantsHelp(TailOf({"/h"})));
   EXPECT_TRUE(WantsHelp(TailOf({"--help"})));
+  EXPECT_TRUE(WantsHelp(TailOf({"/help"})));
+  EXPECT_FALSE(WantsHelp(TailOf({"/home/x/FONTS"})));
+  EXPECT_FALSE(WantsHelp(TailOf({"/tmp/hx/FONTS"})));
+}
+
+TEST(WantsVersion, ExactlyTheOneWord) {
+  EXPECT_TRUE(WantsVersion(TailOf({"--version"})));
+  EXPECT_TRUE(WantsVersion(TailOf({"  --version"})));
+  EXPECT_TRUE(WantsVersion(TailOf({"--VERSION"})));
+  EXPECT_FALSE(WantsVersion(TailOf({"--version", "x"})));
+  EXPECT_FALSE(WantsVersion(TailOf({"--version "})));
+  EXPECT_FALSE(WantsVersion(TailOf({"-version"})));
+  EXPECT_FALSE(WantsVersion(TailOf({})));
+  EXPECT_FALSE(WantsHelp(TailOf({"--version"})));
 }
 
 TEST(DeriveBaseName, Table) {
