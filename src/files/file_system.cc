@@ -232,8 +232,8 @@ int FailureForError(int error, ErrorSite site) {
 
   switch (site) {
     case ErrorSite::kSearch:
-      // Whatever keeps a search from its directory, it finds nothing there.
-      return kFileNotFound;
+      // A directory that is missing holds no match; one that may not be read is another matter.
+      return IsOneOf(error, {EACCES, EPERM}) ? kPathFileAccessError : kFileNotFound;
     case ErrorSite::kDelete:
       return IsOneOf(error, {EACCES, EPERM, EROFS}) ? kPathFileAccessError : kFileNotFound;
     case ErrorSite::kReadingOpen:
@@ -248,9 +248,6 @@ int FailureForError(int error, ErrorSite site) {
   // A write-protected disk, a running program's text, and lock conflicts.
   if (IsOneOf(error, {EROFS, ETXTBSY, EAGAIN, EWOULDBLOCK, EDEADLK, ENOLCK})) {
     return kPermissionDenied;
-  }
-  if (IsOneOf(error, {EMFILE, ENFILE})) {
-    return site == ErrorSite::kOutputOpen ? kTooManyFiles : kPathFileAccessError;
   }
   if (IsOneOf(error, {EACCES, EPERM, EISDIR})) return kPathFileAccessError;
   return site == ErrorSite::kOutputOpen ? kTooManyFiles : kPathFileAccessError;

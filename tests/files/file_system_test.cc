@@ -198,9 +198,11 @@ TEST(FailureForError, MapsErrnoByWhereItWasMet) {
       {EIO, ErrorSite::kTransfer, kDeviceIoError},
       {EIO, ErrorSite::kSearch, kDeviceIoError},
       {EIO, ErrorSite::kDelete, kDeviceIoError},
-      // A search that cannot read its directory finds nothing.
+      // A search of a missing directory finds nothing; one it may not read is refused.
       {ENOENT, ErrorSite::kSearch, kFileNotFound},
-      {EACCES, ErrorSite::kSearch, kFileNotFound},
+      {ENOTDIR, ErrorSite::kSearch, kFileNotFound},
+      {EACCES, ErrorSite::kSearch, kPathFileAccessError},
+      {EPERM, ErrorSite::kSearch, kPathFileAccessError},
       // A deletion refused for lack of access, or for anything else.
       {EACCES, ErrorSite::kDelete, kPathFileAccessError},
       {EPERM, ErrorSite::kDelete, kPathFileAccessError},
