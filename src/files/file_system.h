@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <source_location>
 #include <span>
 #include <string>
@@ -30,14 +31,17 @@ struct FileIdentity {
   bool operator==(const FileIdentity&) const = default;
 };
 
-/// One entry of a Linux directory ("." and ".." are never listed).
-struct DirectoryEntry {
-  std::string name;
+/// What a directory entry is, asked for only of the entries a service uses.
+struct EntryAttributes {
   EntryKind kind = EntryKind::kOther;
   /// The running user may write it, and its file system is not mounted read-only.
   bool writable = false;
   FileIdentity identity;  // zero for a dangling link
 };
+
+/// When an entry was made, in nanoseconds since the epoch; nullopt where the file system
+/// keeps no birth time.
+using EntryBirthTime = std::optional<std::int64_t>;
 
 /// The access an open file is granted.
 enum class Access { kReadWrite, kWriteOnly, kReadOnly };
@@ -51,8 +55,12 @@ class FileSystem {
 
   /// The working directory, an absolute Linux path.
   virtual SystemResult<std::string> WorkingDirectory() = 0;
-  /// The entries of a directory, in no particular order.
-  virtual SystemResult<std::vector<DirectoryEntry>> ListDirectory(const std::string& path) = 0;
+  /// The names of a directory's entries, in no particular order ("." and ".." left out).
+  virtual SystemResult<std::vector<std::string>> ListDirectory(const std::string& path) = 0;
+  /// What the entry at `path` is, symbolic links followed; one that cannot be had is kOther.
+  virtual EntryAttributes Describe(const std::string& path) = 0;
+  /// When the entry at `path` itself (a link, not its target) was made.
+  virtual EntryBirthTime BirthTime(const std::string& path) = 0;
   /// Opens an existing file; gives its descriptor. Never creates, never truncates.
   virtual SystemResult<int> Open(const std::string& path, Access access) = 0;
   /// Creates a file that must not exist yet, empty, mode 0666 less the umask, and closes it.
@@ -76,7 +84,9 @@ class FileSystem {
 class PosixFileSystem : public FileSystem {
  public:
   SystemResult<std::string> WorkingDirectory() override;
-  SystemResult<std::vector<DirectoryEntry>> ListDirectory(const std::string& path) override;
+  SystemResult<std::vector<std::string>> ListDirectory(const std::string& path) override;
+  EntryAttributes Describe(const std::string& path) override;
+  EntryBirthTime BirthTime(const std::string& path) override;
   SystemResult<int> Open(const std::string& path, Access access) override;
   SystemStatus CreateExclusive(const std::string& path) override;
   SystemResult<std::size_t> ReadAt(int fd, std::span<char> bytes, std::int64_t offset) override;

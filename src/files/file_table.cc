@@ -66,11 +66,27 @@ FileTable::FileTable(DosDrive& drive, StandardInputAtEnd standard_input_at_end)
 
 void FileTable::OpenFile(std::string_view name, int number, OpenMode mode) {
   const Device device = DeviceOf(name);
+  // Every directory this open lists, each once, for the DOS names and the Linux names alike.
+  Listings listings;
+  // A name the DOS rules do not find may still be the Linux name of a file.
+  std::optional<std::pair<DosDirectory*, DosEntry>> linux_file;
+  const auto try_linux_name = [&] {
+    const bool wildcard = name.find_first_of("*?") != std::string_view::npos;
+    if (!wildcard) linux_file = drive_.FindLinuxFile(name, listings);
+    return linux_file.has_value();
+  };
+
   FullName full;
   if (device == Device::kNone) {
-    full = drive_.Resolve(name);
+    Resolution resolved = drive_.TryResolve(name);
     // A name that ends at a directory names no file.
-    if (full.has_wildcard || full.last_part().empty()) RaiseFailure(kBadFileName);
+    if (resolved.failure == 0 &&
+        (resolved.full.has_wildcard || resolved.full.last_part().empty())) {
+      resolved.failure = kBadFileName;
+    }
+    if (resolved.failure == kBadFileName && !try_linux_name()) RaiseFailure(kBadFileName);
+    if (resolved.failure == kDeviceUnavailable) RaiseFailure(kDeviceUnavailable);
+    full = std::move(resolved.full);
   }
   if (!IsValidNumber(number)) RaiseFailure(kBadFileNameOrNumber);
   if (files_.count(number) != 0) RaiseFailure(kFileAlreadyOpen);
@@ -79,16 +95,34 @@ void FileTable::OpenFile(std::string_view name, int number, OpenMode mode) {
   if (device == Device::kUnavailable) RaiseFailure(kDeviceUnavailable);
 
   // Output mode empties the file at its close, so it must not be one that is open already.
-  if (mode == OpenMode::kOutput) {
+  if (mode == OpenMode::kOutput && !linux_file) {
     for (const auto& [open_number, record] : files_) {
       if (record.full_name == full.text) RaiseFailure(kFileAlreadyOpen);
     }
   }
 
-  const SystemResult<DosDirectory> directory = drive_.FindDirectory(full);
-  if (!directory.ok()) RaiseSystemFailure(directory.error, ErrorSite::kDirectoryOnTheWay);
-  const DosEntry* entry = directory.value.Find(full.last_part());
-  if (entry != nullptr) {
+  DosDirectory* directory = nullptr;
+  std::optional<DosEntry> entry;
+  if (linux_file) {
+    directory = linux_file->first;
+    entry = std::move(linux_file->second);
+  } else {
+    const SystemResult<DosDirectory*> found = drive_.FindDirectory(full, listings);
+    if (found.ok()) {
+      directory = found.value;
+      entry = directory->Find(full.last_part());
+      if (!entry && mode == OpenMode::kBinaryRead && !try_linux_name()) {
+        RaiseFailure(kFileNotFound);
+      }
+    } else if (!try_linux_name()) {
+      RaiseSystemFailure(found.error, ErrorSite::kDirectoryOnTheWay);
+    }
+    if (linux_file) {
+      directory = linux_file->first;
+      entry = std::move(linux_file->second);
+    }
+  }
+  if (entry) {
     // Directories, hidden and system entries are never opened as files.
     if (!entry->is_file() || entry->hidden) RaiseFailure(kPathFileAccessError);
     // A link or another name of an open file is the same file.
@@ -97,16 +131,14 @@ void FileTable::OpenFile(std::string_view name, int number, OpenMode mode) {
         if (record.identity == entry->identity) RaiseFailure(kFileAlreadyOpen);
       }
     }
-  } else if (mode == OpenMode::kBinaryRead) {
-    RaiseFailure(kFileNotFound);
   }
 
   std::string path;
-  if (entry != nullptr) {
-    path = directory.value.PathOf(entry->real_name);
+  if (entry) {
+    path = directory->PathOf(entry->real_name);
   } else {
     // Created under the name as the caller spelled it: "fixed.sit", not "FIXED.SIT".
-    path = directory.value.PathOf(full.spelled_last_part);
+    path = directory->PathOf(full.spelled_last_part);
     const SystemStatus created = file_system_.CreateExclusive(path);
     if (!created.ok()) RaiseSystemFailure(created.error, OpenSite(mode));
   }
@@ -119,7 +151,8 @@ void FileTable::OpenFile(std::string_view name, int number, OpenMode mode) {
   const SystemResult<FileIdentity> identity = file_system_.Identity(opened.value);
   if (!identity.ok()) RaiseSystemFailure(identity.error, OpenSite(mode));
   record.identity = identity.value;
-  record.full_name = std::move(full.text);
+  // A file found by its Linux name has no DOS full name; its identity stands for it.
+  record.full_name = linux_file ? path : std::move(full.text);
   record.linux_path = std::move(path);
   record.truncation_pending = mode == OpenMode::kOutput;
   files_.emplace(number, std::move(record));

@@ -33,12 +33,10 @@ class ChosenFileSystem : public PosixFileSystem {
     result.value = *working_directory;
     return result;
   }
-  SystemResult<std::vector<DirectoryEntry>> ListDirectory(const std::string& path) override {
-    SystemResult<std::vector<DirectoryEntry>> listed = PosixFileSystem::ListDirectory(path);
-    for (DirectoryEntry& entry : listed.value) {
-      if (read_only.count(entry.name) != 0) entry.writable = false;
-    }
-    return listed;
+  EntryAttributes Describe(const std::string& path) override {
+    EntryAttributes attributes = PosixFileSystem::Describe(path);
+    if (read_only.count(path.substr(path.rfind('/') + 1)) != 0) attributes.writable = false;
+    return attributes;
   }
   SystemResult<std::uint64_t> FreeSpace(const std::string& directory) override {
     if (!free_space) return PosixFileSystem::FreeSpace(directory);
@@ -108,8 +106,10 @@ TEST_F(DirectoryListingTest, ListsFourEntriesToALine) {
     std::filesystem::current_path(dir_ / subdirectory);
     for (const std::string& file : c.files) WriteFile(subdirectory + "/" + file, "");
     Console console(TopLeft(), device_);
+    // A run never changes its working directory; a drive made after the change sees it.
+    DosDrive drive(file_system_);
 
-    ListFiles("*.sit", drive_, console);
+    ListFiles("*.sit", drive, console);
     EXPECT_EQ(console.RowText(1), Row("C:\\" + base_ + "\\CASE" + std::to_string(number)));
     for (std::size_t i = 0; i < c.rows.size(); ++i) {
       EXPECT_EQ(console.RowText(static_cast<int>(i) + 2), Row(c.rows[i])) << "row " << i + 2;
@@ -165,7 +165,8 @@ TEST_F(DirectoryListingTest, ShowsTheCurrentDirectoryWhateverThePatternNames) {
   WriteFile("Sub/inner.sit", "");
   WriteFile("outer.sit", "");
   std::filesystem::current_path(dir_ / "Sub");
-  ListFiles("..\\*.sit", drive_, console_);
+  DosDrive drive(file_system_);
+  ListFiles("..\\*.sit", drive, console_);
   EXPECT_EQ(Rows(1, 3), (std::vector<std::string>{
                             Row("C:\\" + base_ + "\\SUB"),
                             Row("OUTER   .SIT      "),
@@ -176,10 +177,11 @@ TEST_F(DirectoryListingTest, ShowsTheCurrentDirectoryWhateverThePatternNames) {
 TEST_F(DirectoryListingTest, TheRootLineIsTheDriveAlone) {
   WriteFile("a.sit", "");
   file_system_.working_directory = "/";
-  EXPECT_FAILURE(ListFiles("NOSUCH~9.XYZ", drive_, console_), kFileNotFound);
+  DosDrive drive(file_system_);
+  EXPECT_FAILURE(ListFiles("NOSUCH~9.XYZ", drive, console_), kFileNotFound);
   EXPECT_EQ(console_.RowText(1), Row("C:\\"));
 
-  ListFiles("\\" + base_ + "\\*.sit", drive_, console_);
+  ListFiles("\\" + base_ + "\\*.sit", drive, console_);
   EXPECT_EQ(Rows(2, 4), (std::vector<std::string>{
                             Row("C:\\"),
                             Row("A       .SIT      "),
@@ -311,9 +313,9 @@ TEST_F(DirectoryListingTest, DeletionFailuresLeaveTheFilesAlone) {
   };
   const Case kCases[] = {
       {"foo.sit.sit", kBadFileName},
+      // Any other drive is no drive, however the name is written.
       {"D:a.sit", kDeviceUnavailable},
-      // From the root, a missing drive is a search that finds nothing.
-      {"D:\\a.sit", kFileNotFound},
+      {"D:\\a.sit", kDeviceUnavailable},
       {"nodir\\*.*", kFileNotFound},
       {"", kFileNotFound},
       {"b.sit", kFileNotFound},

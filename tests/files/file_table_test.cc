@@ -274,6 +274,7 @@ TEST_F(FileTableTest, OpenFailsInTheOrderOfItsSteps) {
       {"LPT4:", 2, OpenMode::kBinary, kBadFileName},
       {"a?.sit", 0, OpenMode::kBinary, kBadFileName},
       {"D:x.sit", 0, OpenMode::kBinary, kDeviceUnavailable},
+      {"D:\\x.sit", 0, OpenMode::kBinary, kDeviceUnavailable},
       // Then the number.
       {"x.sit", 0, OpenMode::kBinary, kBadFileNameOrNumber},
       {"x.sit", 256, OpenMode::kBinary, kBadFileNameOrNumber},
@@ -295,7 +296,6 @@ TEST_F(FileTableTest, OpenFailsInTheOrderOfItsSteps) {
       {"nodir\\x.sit", 2, OpenMode::kBinary, kPathNotFound},
       {"nodir\\x.sit", 2, OpenMode::kOutput, kPathNotFound},
       {"taken.sit\\x.sit", 2, OpenMode::kBinary, kPathNotFound},
-      {"D:\\x.sit", 2, OpenMode::kBinary, kPathNotFound},
       {"missing.sit", 2, OpenMode::kBinaryRead, kFileNotFound},
       {"sub", 2, OpenMode::kBinary, kPathFileAccessError},
   };
