@@ -111,7 +111,8 @@ void FileTable::OpenFile(std::string_view name, int number, OpenMode mode) {
     if (found.ok()) {
       directory = found.value;
       entry = directory->Find(full.last_part());
-      if (!entry && mode == OpenMode::kBinaryRead && !try_linux_name()) {
+      // Before a file is created, too: "fonts 2.sit" is "Fonts 2.sit", not a twin of it.
+      if (!entry && !try_linux_name() && mode == OpenMode::kBinaryRead) {
         RaiseFailure(kFileNotFound);
       }
     } else if (!try_linux_name()) {
