@@ -1,5 +1,7 @@
 #include "app/command_tail.h"
 
+#include "files/name_characters.h"
+
 namespace kelmar {
 
 std::string CommandTail(int argc, const char* const* argv) {
@@ -8,6 +10,8 @@ std::string CommandTail(int argc, const char* const* argv) {
     if (i > 1) joined += ' ';
     joined += argv[i];
   }
+  // The arguments are UTF-8; the program's text is code page 437 as far as it goes.
+  joined = TextToCp437(joined);
   std::size_t begin = joined.find_first_not_of(' ');
   if (begin == std::string::npos) return "";
   std::string tail;

@@ -9,8 +9,9 @@ namespace kelmar {
 constexpr std::size_t kMaxCommandTail = 126;
 
 /// The command tail as the program sees it: the arguments joined by one
-/// blank, leading blanks skipped, cut at a carriage return, a-z upper-cased,
-/// at most 126 characters; trailing blanks stay.
+/// blank, their UTF-8 characters that code page 437 has made its bytes,
+/// leading blanks skipped, cut at a carriage return, a-z upper-cased, at
+/// most 126 characters; trailing blanks stay.
 std::string CommandTail(int argc, const char* const* argv);
 
 /// True when a word of the tail holds "/H" or "-H", or the tail is exactly "?" or "/?". A word

@@ -28,7 +28,17 @@ TEST(CommandTail, FromArguments) {
       {{"\ttab"}, "\tTAB"},      // a tab is no blank
       {{"cut\rhere"}, "CUT"},    // a carriage return ends the tail
       {{"caf\x82"}, "CAF\x82"},  // bytes above 127 unchanged
-      {{"x", "", "y"}, "X  Y"},  // each argument joined by one blank
+      // UTF-8 characters that code page 437 has become its bytes, and keep their case.
+      {{"\xC3\xBC"
+        "ber"},
+       "\x81"
+       "BER"},
+      {{"\xC3\x9C"
+        "ber"},
+       "\x9A"
+       "BER"},
+      {{"\xE6\x97\xA5.sit"}, "\xE6\x97\xA5.SIT"},  // others stay as they were
+      {{"x", "", "y"}, "X  Y"},                    // each argument joined by one blank
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.tail);
