@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -353,6 +354,30 @@ TEST_F(DirectoryListingTest, AReadOnlyMatchStopsTheDeletion) {
   EXPECT_FALSE(Exists("a.sit")) << "the match before it is deleted";
   EXPECT_TRUE(Exists("b.sit"));
   EXPECT_TRUE(Exists("c.sit")) << "the matches after it are untouched";
+}
+
+TEST_F(DirectoryListingTest, ADirectoryThatMayBeSearchedButNotReadIsNoEmptyOne) {
+  std::filesystem::create_directory(dir_ / "locked");
+  WriteFile("locked/a.sit", "");
+  // Mode 333: the unprivileged user may enter it and make files, but not read its names.
+  std::filesystem::permissions(dir_ / "locked", static_cast<std::filesystem::perms>(0333));
+  std::filesystem::permissions(dir_.path(), std::filesystem::perms::all);
+
+  const std::optional<int> status = testing::RunAsUnprivilegedUser([] {
+    if (chdir("locked") != 0) return 3;
+    PosixFileSystem file_system;
+    DosDrive drive(file_system);
+    testing::NullConsoleDevice device;
+    Console console(ConsoleStart{}, device);
+    try {
+      ListFiles("*.sit", drive, console);
+    } catch (const Failure& failure) {
+      return failure.number() == kPathFileAccessError ? 0 : 1;
+    }
+    return 2;
+  });
+  if (!status) GTEST_SKIP() << "needs root to run a child as an unprivileged user";
+  EXPECT_EQ(*status, 0) << "1: another failure, 2: none, 3: no way in";
 }
 
 }  // namespace

@@ -1,0 +1,210 @@
+// Linux names on the command line and at the prompt, stable aliases, paths that look like
+// switches, and --version.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "scenario.h"
+#include "support/temp_dir.h"
+
+namespace kelmar::testing {
+namespace {
+
+constexpr char kPrompt[] = ".SIT to Convert: ";
+
+PtySession Start(const std::string& cwd, std::vector<std::string> args) {
+  PtyOptions options;
+  options.args = std::move(args);
+  options.cwd = cwd;
+  return PtySession(options);
+}
+
+bool WaitForPrompt(PtySession& session) {
+  return session.WaitUntil(
+      [&] { return RowWith(session, kPrompt) != 0 && session.screen().cursor_visible(); });
+}
+
+// Everything in `dir` with its contents, so that a test can say nothing changed.
+std::map<std::string, std::string> Contents(const TempDir& dir) {
+  std::map<std::string, std::string> contents;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path())) {
+    const std::string path = entry.path().string();
+    contents[path] = entry.is_regular_file() ? ReadBytes(path) : "<not a file>";
+  }
+  return contents;
+}
+
+TEST(NamesE2e, ALongNameRepairsFromTheCommandLineAndFromThePrompt) {
+  TempDir dir;
+  const std::string times = PatternBytes(3000);
+  const std::string helvetica = PatternBytes(2000);
+  WriteBytes(dir / "Times New Roman.sit", times);
+  WriteBytes(dir / "helvetica.sit", helvetica);
+
+  struct Case {
+    std::vector<std::string> args;
+    const std::string* input;
+  };
+  const Case kCases[] = {
+      {{"Times New Roman"}, &times},        // one argument
+      {{"Times", "New", "Roman"}, &times},  // joined by one blank each
+      {{"times new roman.sit"}, &times},
+      {{"Helvetica"}, &helvetica},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.args.front());
+    std::filesystem::remove(dir / "fixed.sit");
+    PtySession session(Start(dir.path(), c.args));
+    ExpectEnded(session, 0);
+    ExpectTitleScreen(session);
+    EXPECT_TRUE(ReadBytes(dir / "fixed.sit") == RepairedBytes(*c.input));
+    EXPECT_TRUE(ReadBytes(dir / "Times New Roman.sit") == times);
+  }
+
+  for (const char* answer : {"Times New Roman", "TIMES NEW ROMAN", "\"Times New Roman\""}) {
+    SCOPED_TRACE(answer);
+    std::filesystem::remove(dir / "fixed.sit");
+    PtyOptions options;
+    options.cwd = dir.path();
+    PtySession session(options);
+    ASSERT_TRUE(WaitForPrompt(session)) << session.Dump();
+    // The listing shows the alias.
+    EXPECT_NE(RowWith(session, "TIMESN~1.SIT"), 0) << session.Dump();
+    session.Send(std::string(answer) + "\r");
+    ExpectEnded(session, 0);
+    EXPECT_TRUE(ReadBytes(dir / "fixed.sit") == RepairedBytes(times));
+  }
+}
+
+TEST(NamesE2e, CodePage437NamesRepairInEitherCase) {
+  TempDir dir;
+  const std::string input = PatternBytes(1500);
+  WriteBytes(dir /
+                 "\xC3\xBC"
+                 "ber.sit",
+             input);
+  for (const char* name : {"\xC3\xBC"
+                           "ber",
+                           "\xC3\x9C"
+                           "BER",
+                           "\xC3\xBC"
+                           "BER.SIT"}) {
+    SCOPED_TRACE(name);
+    std::filesystem::remove(dir / "fixed.sit");
+    PtySession session(Start(dir.path(), {name}));
+    ExpectEnded(session, 0);
+    EXPECT_TRUE(ReadBytes(dir / "fixed.sit") == RepairedBytes(input));
+  }
+
+  PtyOptions options;
+  options.cwd = dir.path();
+  PtySession session(options);
+  ASSERT_TRUE(WaitForPrompt(session)) << session.Dump();
+  EXPECT_NE(RowWith(session,
+                    "\xC3\xBC"
+                    "BER    .SIT"),
+            0)
+      << session.Dump();
+  std::filesystem::remove(dir / "fixed.sit");
+  session.Send(
+      "\xC3\x9C"
+      "ber\r");
+  ExpectEnded(session, 0);
+  EXPECT_TRUE(ReadBytes(dir / "fixed.sit") == RepairedBytes(input));
+}
+
+TEST(NamesE2e, AnAliasHoldsStillWhenANewerFileArrives) {
+  TempDir dir;
+  const std::string first = PatternBytes(1200);
+  WriteBytes(dir / "Times New Roman.sit", first);
+  {
+    PtySession session(Start(dir.path(), {"timesn~1"}));
+    ExpectEnded(session, 0);
+    EXPECT_TRUE(ReadBytes(dir / "fixed.sit") == RepairedBytes(first));
+  }
+  // Before it in byte order, after it in time.
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  WriteBytes(dir / "Times Nb.sit", PatternBytes(900));
+  std::filesystem::remove(dir / "fixed.sit");
+  {
+    PtySession session(Start(dir.path(), {"timesn~1"}));
+    ExpectEnded(session, 0);
+    EXPECT_TRUE(ReadBytes(dir / "fixed.sit") == RepairedBytes(first));
+  }
+  PtyOptions options;
+  options.cwd = dir.path();
+  PtySession session(options);
+  ASSERT_TRUE(WaitForPrompt(session)) << session.Dump();
+  // In the byte order of the real names, each with the alias it claimed.
+  const int row = RowWith(session, "TIMESN~2.SIT");
+  ASSERT_NE(row, 0) << session.Dump();
+  EXPECT_EQ(session.RowBytes(row).substr(0, 48),
+            "TIMESN~2.SIT      TIMESN~1.SIT      FIXED   .SIT");
+  session.Send("\r");
+  ExpectEnded(session, 0);
+}
+
+TEST(NamesE2e, AbsolutePathsThatHoldSlashHRepair) {
+  TempDir dir;
+  std::filesystem::create_directories(dir / "hx/Long Folder");
+  std::filesystem::create_directory(dir / "work");
+  const std::string input = PatternBytes(4000);
+  WriteBytes(dir / "hx/FONTS.SIT", input);
+  WriteBytes(dir / "hx/Long Folder/Serif Bold.sit", input);
+  for (const std::string& name :
+       {dir / "hx/FONTS", dir / "hx/fonts.sit", dir / "hx/Long Folder/Serif Bold"}) {
+    SCOPED_TRACE(name);
+    std::filesystem::remove(dir / "work/fixed.sit");
+    PtySession session(Start(dir / "work", {name}));
+    ExpectEnded(session, 0);
+    ExpectTitleScreen(session);
+    // The output is written to the working directory.
+    EXPECT_TRUE(ReadBytes(dir / "work/fixed.sit") == RepairedBytes(input));
+  }
+  // A switch still asks for help.
+  std::filesystem::remove(dir / "work/fixed.sit");
+  PtySession session(Start(dir / "work", {dir / "hx/FONTS", "/h"}));
+  ExpectEnded(session, 0);
+  ExpectTitleScreen(session);
+  EXPECT_FALSE(std::filesystem::exists(dir / "work/fixed.sit"));
+}
+
+TEST(NamesE2e, BadLinuxNamesEndOnTheFailureScreenWithNothingChanged) {
+  TempDir dir;
+  std::filesystem::create_directory(dir / "A Folder.sit");
+  WriteBytes(dir / "Times New Roman.sit", PatternBytes(1000));
+  WriteBytes(dir / ".Hidden Font.sit", PatternBytes(1000));
+  ASSERT_EQ(mkfifo((dir / "Named Pipe.sit").c_str(), 0600), 0);
+  const auto before = Contents(dir);
+  for (const std::string& name :
+       {std::string("Times New Romans"), std::string(".Hidden Font"), std::string("Named Pipe"),
+        std::string("A Folder"), std::string("No Such Folder/Times New Roman"),
+        std::string("Times\x01New Roman"), std::string("D:\\X")}) {
+    SCOPED_TRACE(name);
+    PtySession session(Start(dir.path(), {name}));
+    ExpectEnded(session, 1);
+    ExpectFailureScreen(session);
+    EXPECT_EQ(Contents(dir), before);
+  }
+}
+
+TEST(NamesE2e, VersionPrintsOneLineAndTouchesNoTerminal) {
+  TempDir dir;
+  PtyOptions options;
+  options.args = {"--version"};
+  options.cwd = dir.path();
+  options.stdout_path = dir / "out";
+  PtySession session(options);
+  ExpectEnded(session, 0);
+  EXPECT_EQ(ReadBytes(dir / "out"), std::string("kelmar ") + KELMAR_VERSION + "\n");
+  // Nothing reached the terminal: not a byte, so no cursor report was asked for either.
+  for (int row = 1; row <= 25; ++row) EXPECT_EQ(session.RowBytes(row), Padded("")) << row;
+  EXPECT_EQ(session.cursor_row(), 1);
+  EXPECT_EQ(session.cursor_column(), 1);
+}
+
+}  // namespace
+}  // namespace kelmar::testing
