@@ -61,8 +61,10 @@ SearchResult SearchDirectory(const FullName& full, std::string_view pattern,
     SearchMatch match;
     match.dos_name = entry.dos_name;
     match.linux_path = directory.value->PathOf(entry.real_name);
-    match.plain_directory = entry.is_directory() && !entry.read_only;
-    match.read_only = entry.read_only;
+    // The listing shows the mark of directories only; a deletion needs it of files.
+    match.read_only =
+        (entry.is_directory() || !with_directories) && directory.value->ReadOnly(entry);
+    match.plain_directory = entry.is_directory() && !match.read_only;
     result.matches.push_back(std::move(match));
   }
   if (result.matches.empty()) RaiseFailure(kFileNotFound);

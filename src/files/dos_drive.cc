@@ -1,5 +1,6 @@
 #include "files/dos_drive.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <utility>
 
@@ -12,6 +13,8 @@ namespace {
 constexpr std::string_view kRoot = "/";
 // The longest path the Linux calls take, its terminating zero included.
 constexpr std::size_t kMaxLinuxPath = 4096;
+// Beyond this many spellings of a directory's name, its parent is listed instead.
+constexpr std::size_t kMostSpellingsToTry = 256;
 
 std::string JoinPath(std::string_view directory, std::string_view name) {
   std::string path(directory);
@@ -53,17 +56,16 @@ DosDirectory::DosDirectory(FileSystem& file_system, std::string path,
       path_(std::move(path)),
       names_(std::move(real_names),
              [fs = &file_system, directory = path_](const std::string& real) {
-               return fs->BirthTime(JoinPath(directory, real));
+               return fs->BirthTime(JoinPath(directory, real)).value;
              }) {}
 
-DosEntry DosDirectory::EntryAt(std::size_t index) {
+DosEntry DosDirectory::EntryAt(std::size_t index, bool named) {
   DosEntry entry;
   entry.real_name = names_.real_name(index);
-  entry.dos_name = names_.DosName(index);
+  if (named) entry.dos_name = names_.DosName(index);
   entry.hidden = entry.real_name.front() == '.';
   const EntryAttributes attributes = file_system_->Describe(PathOf(entry.real_name));
   entry.kind = attributes.kind;
-  entry.read_only = !attributes.writable;
   entry.identity = attributes.identity;
   return entry;
 }
@@ -75,16 +77,26 @@ std::optional<DosEntry> DosDirectory::Find(std::string_view dos_name) {
 }
 
 std::optional<DosEntry> DosDirectory::FindLinuxName(std::string_view part) {
-  if (const std::optional<std::size_t> exact = names_.IndexOf(part)) return EntryAt(*exact);
-  // The part may come from the keyboard in code page 437; the real names are UTF-8.
+  if (const std::optional<std::size_t> exact = names_.IndexOf(part)) return EntryAt(*exact, false);
+  // The part may come from the keyboard in code page 437; the real names are UTF-8. Of several
+  // that match without regard to case, the first in byte order.
+  std::optional<std::size_t> exact;
   std::optional<std::size_t> same_but_case;
+  const auto earlier = [&](const std::optional<std::size_t>& held, std::size_t i) {
+    return !held || names_.real_name(i) < names_.real_name(*held);
+  };
   for (std::size_t i = 0; i < names_.size(); ++i) {
-    const std::string real = TextToCp437(names_.real_name(i));
-    if (real == part) return EntryAt(i);
-    if (!same_but_case && SameFolded(real, part)) same_but_case = i;
+    const std::string& name = names_.real_name(i);
+    const bool ascii = std::all_of(name.begin(), name.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 128; });
+    if (ascii && name.size() != part.size()) continue;
+    const std::string real = ascii ? name : TextToCp437(name);
+    if (real == part && earlier(exact, i)) exact = i;
+    if (SameFolded(real, part) && earlier(same_but_case, i)) same_but_case = i;
   }
-  if (!same_but_case) return std::nullopt;
-  return EntryAt(*same_but_case);
+  if (exact) return EntryAt(*exact, false);
+  if (same_but_case) return EntryAt(*same_but_case, false);
+  return std::nullopt;
 }
 
 std::vector<DosEntry> DosDirectory::Matching(std::string_view pattern) {
@@ -100,6 +112,10 @@ std::string DosDirectory::PathOf(std::string_view real_name) const {
   return JoinPath(path_, real_name);
 }
 
+bool DosDirectory::ReadOnly(const DosEntry& entry) const {
+  return !file_system_->Writable(PathOf(entry.real_name));
+}
+
 const DosDrive::WorkingDirectory& DosDrive::Working() const {
   if (working_) return *working_;
   working_.emplace();
@@ -111,10 +127,16 @@ const DosDrive::WorkingDirectory& DosDrive::Working() const {
   std::string linux_path(kRoot);
   std::string dos_path;
   for (const std::string& component : SplitPath(working.value, "/")) {
+    if (const std::optional<std::string> own = OwnShortName(linux_path, component)) {
+      if (!dos_path.empty()) dos_path += '\\';
+      dos_path += *own;
+      linux_path = JoinPath(linux_path, component);
+      continue;
+    }
     SystemResult<std::vector<std::string>> listed = file_system_.ListDirectory(linux_path);
     if (!listed.ok()) return *working_;
     DirectoryNames names(std::move(listed.value), [&](const std::string& real) {
-      return file_system_.BirthTime(JoinPath(linux_path, real));
+      return file_system_.BirthTime(JoinPath(linux_path, real)).value;
     });
     const std::optional<std::size_t> index = names.IndexOf(component);
     if (!index) return *working_;
@@ -124,6 +146,22 @@ const DosDrive::WorkingDirectory& DosDrive::Working() const {
   }
   working_->dos_path = std::move(dos_path);
   return *working_;
+}
+
+std::optional<std::string> DosDrive::OwnShortName(const std::string& directory,
+                                                  const std::string& name) const {
+  const std::string short_name = ShortNameOf(name);
+  if (short_name.empty() || short_name.find('~') != std::string::npos) return std::nullopt;
+  // Without another spelling of it beside it, nothing can hold the name first; a look for
+  // each spelling is far cheaper than a listing of a large directory.
+  const std::vector<std::string> spellings = CaseVariants(name, kMostSpellingsToTry);
+  if (spellings.empty()) return std::nullopt;
+  for (const std::string& spelling : spellings) {
+    if (spelling != name && file_system_.BirthTime(JoinPath(directory, spelling)).ok()) {
+      return std::nullopt;
+    }
+  }
+  return short_name;
 }
 
 std::optional<std::string> DosDrive::CurrentDirectory(char drive) const {

@@ -17,10 +17,9 @@ constexpr char kDriveLetter = 'C';
 /// An entry of a Linux directory as the DOS services see it.
 struct DosEntry {
   std::string real_name;
-  std::string dos_name;  // its 8.3 name or alias, upper case
+  std::string dos_name;  // its 8.3 name or alias, upper case; empty when found by its Linux name
   EntryKind kind = EntryKind::kOther;
-  bool hidden = false;     // the real name begins with a dot
-  bool read_only = false;  // the user may not write it
+  bool hidden = false;  // the real name begins with a dot
   FileIdentity identity;
 
   bool is_directory() const { return kind == EntryKind::kDirectory; }
@@ -41,16 +40,19 @@ class DosDirectory {
   /// The entry that answers to `dos_name` (without regard to case).
   std::optional<DosEntry> Find(std::string_view dos_name);
   /// The entry whose real name is `part`, or else the first in byte order that equals it
-  /// without regard to case.
+  /// without regard to case; its DOS name is not worked out.
   std::optional<DosEntry> FindLinuxName(std::string_view part);
   /// The entries whose DOS names match the search pattern, in the byte order of their real
   /// names; hidden entries left out.
   std::vector<DosEntry> Matching(std::string_view pattern);
   /// The Linux path of `real_name` inside this directory.
   std::string PathOf(std::string_view real_name) const;
+  /// The user may not write the entry: a call of its own, made only where the mark matters.
+  bool ReadOnly(const DosEntry& entry) const;
 
  private:
-  DosEntry EntryAt(std::size_t index);
+  // `named`: with its DOS name, which may need the aliases of the entries it competes with.
+  DosEntry EntryAt(std::size_t index, bool named = true);
 
   FileSystem* file_system_;
   std::string path_;
@@ -99,6 +101,10 @@ class DosDrive {
     std::optional<std::string> dos_path;
   };
   const WorkingDirectory& Working() const;
+  // The 8.3 name of `name` in `directory` when no other spelling of it stands there, found
+  // without listing `directory`.
+  std::optional<std::string> OwnShortName(const std::string& directory,
+                                          const std::string& name) const;
   SystemResult<DosDirectory*> Listed(const std::string& path, Listings& listings) const;
 
   FileSystem& file_system_;

@@ -284,19 +284,38 @@ bool IsShortName(std::string_view name) {
          std::all_of(extension.begin(), extension.end(), FitsShortName);
 }
 
+std::string ShortNameOf(std::string_view real_name) {
+  bool complete = false;
+  const std::string cp437 = LinuxNameToCp437(real_name, complete);
+  return complete && IsShortName(cp437) ? DosUpper(cp437) : std::string();
+}
+
 DirectoryNames::DirectoryNames(std::vector<std::string> real_names, BirthTimeOf birth_time)
     : birth_time_(std::move(birth_time)) {
-  std::sort(real_names.begin(), real_names.end());
   entries_.resize(real_names.size());
+  for (std::size_t i = 0; i < real_names.size(); ++i) {
+    entries_[i].real_name = std::move(real_names[i]);
+  }
+}
+
+void DirectoryNames::Classify() {
+  if (classified_) return;
+  classified_ = true;
+  order_.resize(entries_.size());
+  for (std::size_t i = 0; i < order_.size(); ++i) order_[i] = i;
+  std::sort(order_.begin(), order_.end(), [this](std::size_t a, std::size_t b) {
+    return entries_[a].real_name < entries_[b].real_name;
+  });
+
   // Entries with the same 8.3 name, but for case.
   std::unordered_map<std::string, std::vector<std::size_t>> same_short_name;
-  for (std::size_t i = 0; i < real_names.size(); ++i) {
+  for (std::size_t i : order_) {
     Entry& entry = entries_[i];
-    entry.real_name = std::move(real_names[i]);
     bool complete = false;
     const std::string cp437 = LinuxNameToCp437(entry.real_name, complete);
     if (complete && IsShortName(cp437)) {
       entry.short_name = DosUpper(cp437);
+      entry.first = entry.short_name.front();
       const std::size_t dot = entry.short_name.find('.');
       if (dot != std::string::npos) entry.extension = entry.short_name.substr(dot + 1);
       if (entry.short_name.find('~') == std::string::npos) {
@@ -325,6 +344,24 @@ DirectoryNames::DirectoryNames(std::vector<std::string> real_names, BirthTimeOf 
   }
 }
 
+std::vector<std::size_t> DirectoryNames::ShortNameHolders(std::string_view folded) const {
+  std::vector<std::size_t> holders;
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    const std::string& real = entries_[i].real_name;
+    const bool ascii = std::all_of(real.begin(), real.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 128; });
+    // Equal but for case, so valid as well; only names above ASCII need translating.
+    if (ascii) {
+      if (real.size() == folded.size() && SameFolded(real, folded)) holders.push_back(i);
+      continue;
+    }
+    bool complete = false;
+    const std::string cp437 = LinuxNameToCp437(real, complete);
+    if (complete && SameFolded(cp437, folded)) holders.push_back(i);
+  }
+  return holders;
+}
+
 void DirectoryNames::NeedsAlias(std::size_t index) {
   Entry& entry = entries_[index];
   entry.wants_alias = true;
@@ -335,6 +372,7 @@ void DirectoryNames::NeedsAlias(std::size_t index) {
 }
 
 void DirectoryNames::JoinGroup(std::size_t index, std::string_view dos_like_name) {
+  entries_[index].first = dos_like_name.front();
   const std::size_t dot = dos_like_name.find('.');
   std::string key = FoldCase(dos_like_name.substr(0, 1));
   if (dot != std::string_view::npos) key += FoldCase(dos_like_name.substr(dot));
@@ -351,11 +389,10 @@ void DirectoryNames::SortByAge(std::vector<std::size_t>& indices) {
     entry.birth = birth_time_ ? birth_time_(entry.real_name) : std::nullopt;
     entry.birth_known = true;
   }
-  // Entries sit in byte order, so their indices break ties of birth time.
   std::sort(indices.begin(), indices.end(), [this](std::size_t a, std::size_t b) {
     const std::int64_t age_a = entries_[a].birth.value_or(0);
     const std::int64_t age_b = entries_[b].birth.value_or(0);
-    return age_a != age_b ? age_a < age_b : a < b;
+    return age_a != age_b ? age_a < age_b : entries_[a].real_name < entries_[b].real_name;
   });
 }
 
@@ -389,6 +426,21 @@ void DirectoryNames::NameGroup(Group& group) {
 
 const std::string& DirectoryNames::DosName(std::size_t index) {
   Entry& entry = entries_[index];
+  if (!entry.dos_name.empty()) return entry.dos_name;
+  if (!classified_) {
+    // An 8.3 name without "~" is its own unless an older entry spells it in another case.
+    bool complete = false;
+    const std::string cp437 = LinuxNameToCp437(entry.real_name, complete);
+    if (complete && IsShortName(cp437) && cp437.find('~') == std::string::npos) {
+      std::vector<std::size_t> holders = ShortNameHolders(FoldCase(cp437));
+      if (holders.size() > 1) SortByAge(holders);
+      if (holders.front() == index) {
+        entry.dos_name = DosUpper(cp437);
+        return entry.dos_name;
+      }
+    }
+    Classify();
+  }
   if (entry.dos_name.empty()) NameGroup(groups_[entry.group]);
   return entry.dos_name;
 }
@@ -396,10 +448,19 @@ const std::string& DirectoryNames::DosName(std::size_t index) {
 std::optional<std::size_t> DirectoryNames::Find(std::string_view dos_name) {
   const std::string folded = FoldCase(dos_name);
   if (folded.find('~') == std::string::npos) {
+    // No alias holds it: only entries of that 8.3 name compete, and nothing needs naming.
+    if (!classified_) {
+      if (!IsShortName(folded)) return std::nullopt;
+      std::vector<std::size_t> holders = ShortNameHolders(folded);
+      if (holders.empty()) return std::nullopt;
+      if (holders.size() > 1) SortByAge(holders);
+      return holders.front();
+    }
     const auto holder = short_holders_.find(folded);
     if (holder == short_holders_.end()) return std::nullopt;
     return holder->second;
   }
+  Classify();
   const std::size_t dot = folded.find('.');
   std::string key = folded.substr(0, 1);
   if (dot != std::string::npos) key += folded.substr(dot);
@@ -413,22 +474,32 @@ std::optional<std::size_t> DirectoryNames::Find(std::string_view dos_name) {
 }
 
 std::optional<std::size_t> DirectoryNames::IndexOf(std::string_view real_name) const {
-  const auto found = std::lower_bound(
-      entries_.begin(), entries_.end(), real_name,
-      [](const Entry& entry, std::string_view name) { return entry.real_name < name; });
-  if (found == entries_.end() || found->real_name != real_name) return std::nullopt;
-  return static_cast<std::size_t>(found - entries_.begin());
+  if (!classified_) {
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+      if (entries_[i].real_name == real_name) return i;
+    }
+    return std::nullopt;
+  }
+  const auto found = std::lower_bound(order_.begin(), order_.end(), real_name,
+                                      [this](std::size_t index, std::string_view name) {
+                                        return entries_[index].real_name < name;
+                                      });
+  if (found == order_.end() || entries_[*found].real_name != real_name) return std::nullopt;
+  return *found;
 }
 
 std::vector<std::size_t> DirectoryNames::Matching(std::string_view pattern) {
   std::vector<std::size_t> matches;
   const std::optional<SearchFields> wanted = SplitForSearch(pattern);
   if (!wanted) return matches;
-  for (std::size_t i = 0; i < entries_.size(); ++i) {
-    // The extension is known before the name is: entries of other extensions need no alias.
+  Classify();
+  for (std::size_t i : order_) {
+    // The first character and the extension are known before the name is: entries that
+    // cannot match need no alias.
+    const Entry& entry = entries_[i];
+    if (wanted->name[0] != '?' && wanted->name[0] != FoldCase(entry.first)) continue;
     std::string extension(kExtensionLength, ' ');
-    if (!FillField(entries_[i].extension, extension) ||
-        !FieldMatches(wanted->extension, extension)) {
+    if (!FillField(entry.extension, extension) || !FieldMatches(wanted->extension, extension)) {
       continue;
     }
     if (MatchesPattern(pattern, DosName(i))) matches.push_back(i);

@@ -61,6 +61,10 @@ FullName ResolveFullName(std::string_view name, char current_drive,
 /// refuse. Bytes above 127 are code page 437 letters and fit.
 bool IsShortName(std::string_view name);
 
+/// The DOS name a real (UTF-8) name is by itself: the upper-cased code page 437 form when it is
+/// a valid 8.3 name, else empty.
+std::string ShortNameOf(std::string_view real_name);
+
 /// When an entry was made, in nanoseconds since the epoch; nullopt where the file system keeps
 /// no birth time.
 using BirthTime = std::optional<std::int64_t>;
@@ -79,7 +83,7 @@ class DirectoryNames {
   DirectoryNames(std::vector<std::string> real_names, BirthTimeOf birth_time);
 
   std::size_t size() const { return entries_.size(); }
-  /// The entries are in the byte order of their real names.
+  /// The entries are numbered in the order given.
   const std::string& real_name(std::size_t index) const { return entries_[index].real_name; }
   /// The DOS name of an entry, upper case.
   const std::string& DosName(std::size_t index);
@@ -97,6 +101,7 @@ class DirectoryNames {
     std::string short_name;  // the upper-cased 8.3 name, when the real name is one
     std::string alias_base;  // the characters an alias begins with, when it needs one
     std::string extension;   // of the DOS name, whichever it turns out to be
+    char first = 0;          // the DOS name's first character, likewise
     std::size_t group = 0;   // of the names with "~", when it may get one
     bool wants_alias = false;
     BirthTime birth;
@@ -110,6 +115,11 @@ class DirectoryNames {
     bool named = false;
   };
 
+  // Works out, once, what every entry's name can be, and the byte order.
+  void Classify();
+  // The entries whose real names are valid 8.3 names that fold to `folded`; a scan that needs
+  // no classification.
+  std::vector<std::size_t> ShortNameHolders(std::string_view folded) const;
   void NeedsAlias(std::size_t index);
   void JoinGroup(std::size_t index, std::string_view dos_like_name);
   void NameGroup(Group& group);
@@ -118,6 +128,8 @@ class DirectoryNames {
 
   std::vector<Entry> entries_;
   BirthTimeOf birth_time_;
+  bool classified_ = false;
+  std::vector<std::size_t> order_;  // the entries in the byte order of their real names
   std::unordered_map<std::string, std::size_t> short_holders_;  // folded 8.3 name without "~"
   std::unordered_map<std::string, std::size_t> group_of_key_;
   std::vector<Group> groups_;

@@ -130,22 +130,26 @@ EntryAttributes PosixFileSystem::Describe(const std::string& path) {
     attributes.identity = {static_cast<std::uint64_t>(info.st_dev),
                            static_cast<std::uint64_t>(info.st_ino)};
   }
-  // EROFS as well as EACCES: a read-only file system makes every file read-only.
-  attributes.writable = RetryOnInterrupt([&] { return access(path.c_str(), W_OK); }) == 0;
   return attributes;
 }
 
-EntryBirthTime PosixFileSystem::BirthTime(const std::string& path) {
+bool PosixFileSystem::Writable(const std::string& path) {
+  // EROFS as well as EACCES: a read-only file system makes every file read-only.
+  return RetryOnInterrupt([&] { return access(path.c_str(), W_OK); }) == 0;
+}
+
+SystemResult<EntryBirthTime> PosixFileSystem::BirthTime(const std::string& path) {
   struct statx info {};
   if (RetryOnInterrupt([&] {
         return statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BTIME, &info);
       }) == -1) {
-    return std::nullopt;
+    return Failed<EntryBirthTime>(errno);
   }
-  if ((info.stx_mask & STATX_BTIME) == 0) return std::nullopt;
+  if ((info.stx_mask & STATX_BTIME) == 0) return Succeeded(EntryBirthTime());
   constexpr std::int64_t kNanosecondsPerSecond = 1'000'000'000;
-  return static_cast<std::int64_t>(info.stx_btime.tv_sec) * kNanosecondsPerSecond +
-         static_cast<std::int64_t>(info.stx_btime.tv_nsec);
+  return Succeeded(
+      EntryBirthTime(static_cast<std::int64_t>(info.stx_btime.tv_sec) * kNanosecondsPerSecond +
+                     static_cast<std::int64_t>(info.stx_btime.tv_nsec)));
 }
 
 SystemResult<int> PosixFileSystem::Open(const std::string& path, Access access) {

@@ -34,8 +34,6 @@ struct FileIdentity {
 /// What a directory entry is, asked for only of the entries a service uses.
 struct EntryAttributes {
   EntryKind kind = EntryKind::kOther;
-  /// The running user may write it, and its file system is not mounted read-only.
-  bool writable = false;
   FileIdentity identity;  // zero for a dangling link
 };
 
@@ -59,8 +57,11 @@ class FileSystem {
   virtual SystemResult<std::vector<std::string>> ListDirectory(const std::string& path) = 0;
   /// What the entry at `path` is, symbolic links followed; one that cannot be had is kOther.
   virtual EntryAttributes Describe(const std::string& path) = 0;
-  /// When the entry at `path` itself (a link, not its target) was made.
-  virtual EntryBirthTime BirthTime(const std::string& path) = 0;
+  /// The running user may write the entry at `path`, and its file system is not read-only.
+  virtual bool Writable(const std::string& path) = 0;
+  /// When the entry at `path` itself (a link, not its target) was made; an error (ENOENT)
+  /// when there is no such entry.
+  virtual SystemResult<EntryBirthTime> BirthTime(const std::string& path) = 0;
   /// Opens an existing file; gives its descriptor. Never creates, never truncates.
   virtual SystemResult<int> Open(const std::string& path, Access access) = 0;
   /// Creates a file that must not exist yet, empty, mode 0666 less the umask, and closes it.
@@ -86,7 +87,8 @@ class PosixFileSystem : public FileSystem {
   SystemResult<std::string> WorkingDirectory() override;
   SystemResult<std::vector<std::string>> ListDirectory(const std::string& path) override;
   EntryAttributes Describe(const std::string& path) override;
-  EntryBirthTime BirthTime(const std::string& path) override;
+  bool Writable(const std::string& path) override;
+  SystemResult<EntryBirthTime> BirthTime(const std::string& path) override;
   SystemResult<int> Open(const std::string& path, Access access) override;
   SystemStatus CreateExclusive(const std::string& path) override;
   SystemResult<std::size_t> ReadAt(int fd, std::span<char> bytes, std::int64_t offset) override;

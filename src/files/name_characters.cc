@@ -113,6 +113,40 @@ std::string FoldCase(std::string_view text) {
   return folded;
 }
 
+std::vector<std::string> CaseVariants(std::string_view utf8, std::size_t limit) {
+  std::vector<std::string> variants = {""};
+  while (!utf8.empty()) {
+    const auto decoded = DecodeUtf8(utf8);
+    const std::size_t length = decoded ? decoded->second : 1;
+    std::vector<std::string> spellings = {std::string(utf8.substr(0, length))};
+    if (length == 1 && utf8[0] >= 'a' && utf8[0] <= 'z') {
+      spellings.emplace_back(1, FoldCase(utf8[0]));
+    } else if (length == 1 && utf8[0] >= 'A' && utf8[0] <= 'Z') {
+      spellings.emplace_back(1, static_cast<char>(utf8[0] - 'A' + 'a'));
+    } else if (const std::optional<char> byte =
+                   decoded && length > 1 ? HighByteOf(decoded->first) : std::nullopt) {
+      for (const auto& [lower, upper] : kCasePairs) {
+        const std::uint8_t other = static_cast<std::uint8_t>(*byte) == lower   ? upper
+                                   : static_cast<std::uint8_t>(*byte) == upper ? lower
+                                                                               : 0;
+        if (other == 0) continue;
+        std::string spelled;
+        AppendCp437AsUtf8(other, spelled);
+        spellings.push_back(std::move(spelled));
+      }
+    }
+    if (variants.size() * spellings.size() > limit) return {};
+    std::vector<std::string> longer;
+    longer.reserve(variants.size() * spellings.size());
+    for (const std::string& variant : variants) {
+      for (const std::string& spelling : spellings) longer.push_back(variant + spelling);
+    }
+    variants = std::move(longer);
+    utf8.remove_prefix(length);
+  }
+  return variants;
+}
+
 bool SameFolded(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            return FoldCase(x) == FoldCase(y);

@@ -34,10 +34,9 @@ class ChosenFileSystem : public PosixFileSystem {
     result.value = *working_directory;
     return result;
   }
-  EntryAttributes Describe(const std::string& path) override {
-    EntryAttributes attributes = PosixFileSystem::Describe(path);
-    if (read_only.count(path.substr(path.rfind('/') + 1)) != 0) attributes.writable = false;
-    return attributes;
+  bool Writable(const std::string& path) override {
+    if (read_only.count(path.substr(path.rfind('/') + 1)) != 0) return false;
+    return PosixFileSystem::Writable(path);
   }
   SystemResult<std::uint64_t> FreeSpace(const std::string& directory) override {
     if (!free_space) return PosixFileSystem::FreeSpace(directory);

@@ -50,7 +50,7 @@ class CountingFileSystem : public PosixFileSystem {
     ++described;
     return PosixFileSystem::Describe(path);
   }
-  EntryBirthTime BirthTime(const std::string& path) override {
+  SystemResult<EntryBirthTime> BirthTime(const std::string& path) override {
     ++birth_times;
     return PosixFileSystem::BirthTime(path);
   }
@@ -67,7 +67,7 @@ TEST_F(DosDriveTest, NamesEntriesAsDosSeesThem) {
   WriteFile(".hidden.sit", "");
   std::filesystem::create_directory(dir_ / "Sub");
   ASSERT_EQ(mkfifo((dir_ / "pipe").c_str(), 0600), 0);
-  if (!file_system_.BirthTime(dir_ / "a.sit")) GTEST_SKIP() << "no birth times here";
+  if (!file_system_.BirthTime(dir_ / "a.sit").value) GTEST_SKIP() << "no birth times here";
 
   Listings listings;
   const SystemResult<DosDirectory*> directory = drive_.FindDirectory(drive_.Resolve("x"), listings);
@@ -95,7 +95,6 @@ TEST_F(DosDriveTest, NamesEntriesAsDosSeesThem) {
     EXPECT_EQ(entry->dos_name, e.dos_name);
     EXPECT_EQ(entry->kind, e.kind);
     EXPECT_EQ(entry->hidden, e.hidden);
-    EXPECT_FALSE(entry->read_only) << "root may write everything here";
   }
   // The listing order is the byte order of the real names, hidden entries left out.
   std::vector<std::string> matching;
@@ -133,21 +132,43 @@ TEST_F(DosDriveTest, CurrentDirectoryIsTheWorkingDirectoryInDosForm) {
   EXPECT_EQ(drive_.CurrentDirectory('A'), std::nullopt);
 }
 
-TEST_F(DosDriveTest, TheWorkingDirectoryIsWorkedOutOnce) {
-  std::filesystem::create_directory(dir_ / "Fonts");
-  std::filesystem::current_path(dir_ / "Fonts");
-  CountingFileSystem counting;
-  const DosDrive drive(counting);
-  const std::optional<std::string> first = drive.CurrentDirectory('C');
-  ASSERT_TRUE(first.has_value());
-  // One listing of each directory from the root down to the parent of the working directory.
-  const std::vector<std::string> expected = {"/", "/tmp", dir_.path()};
-  EXPECT_EQ(counting.listed, expected);
-  // No attributes are asked: only the names matter.
-  EXPECT_EQ(counting.described, 0);
-  EXPECT_EQ(drive.CurrentDirectory('C'), first);
-  drive.Resolve("x.sit");
-  EXPECT_EQ(counting.listed, expected);
+TEST_F(DosDriveTest, TheWorkingDirectoryIsWorkedOutOnceListingOnlyWhatItMust) {
+  std::filesystem::create_directories(dir_ / "Fonts/Long Name");
+  std::filesystem::create_directories(dir_ / "Other/sub");
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  std::filesystem::create_directories(dir_ / "Other/SUB");
+  const std::optional<std::string> base = drive_.CurrentDirectory('C');
+  ASSERT_TRUE(base.has_value());
+
+  struct Case {
+    std::string linux_path;           // below the temporary directory
+    std::string dos_path;             // below its DOS form
+    std::vector<std::string> listed;  // below the temporary directory
+  };
+  const Case kCases[] = {
+      // 8.3 names with no other spelling beside them need no listing.
+      {"Fonts", "\\FONTS", {}},
+      // An alias needs the names of its parent.
+      {"Fonts/Long Name", "\\FONTS\\LONGNA~1", {"/Fonts"}},
+      // So does an 8.3 name spelled another way beside it; the older holds it.
+      {"Other/sub", "\\OTHER\\SUB", {"/Other"}},
+      {"Other/SUB", "\\OTHER\\SUB~1", {"/Other"}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.linux_path);
+    std::filesystem::current_path(dir_ / c.linux_path);
+    CountingFileSystem counting;
+    const DosDrive drive(counting);
+    EXPECT_EQ(drive.CurrentDirectory('C'), *base + c.dos_path);
+    std::vector<std::string> expected;
+    for (const std::string& path : c.listed) expected.push_back(dir_.path() + path);
+    EXPECT_EQ(counting.listed, expected);
+    EXPECT_EQ(counting.described, 0) << "only names matter";
+    // Worked out once.
+    drive.Resolve("x.sit");
+    EXPECT_EQ(drive.CurrentDirectory('C'), *base + c.dos_path);
+    EXPECT_EQ(counting.listed, expected);
+  }
 }
 
 TEST(DosDrive, TheRootIsTheEmptyPath) {

@@ -567,16 +567,18 @@ TEST(DirectoryNames, AsksBirthTimesOnlyOfEntriesThatCompete) {
     asked.push_back(real);
     return std::nullopt;
   });
-  // Only the two names that differ in case compete for an 8.3 name.
+  EXPECT_TRUE(asked.empty()) << "nothing is named before it is asked for";
+  // An 8.3 name needs no alias; only names that differ from it in case compete for it.
+  EXPECT_EQ(names.Find("fonts.sit"), names.IndexOf("FONTS.SIT"));
+  EXPECT_EQ(names.DosName(*names.IndexOf("FONTS.SIT")), "FONTS.SIT");
+  EXPECT_TRUE(asked.empty());
+  EXPECT_EQ(names.Find("SERIF.SIT"), names.IndexOf("Serif.SIT"));
   EXPECT_EQ(asked.size(), 2u);
   asked.clear();
-  // An 8.3 name needs no alias.
-  EXPECT_EQ(names.Find("fonts.sit"), names.IndexOf("FONTS.SIT"));
-  EXPECT_EQ(names.Find("SERIF.SIT"), names.IndexOf("Serif.SIT"));
+  // A name with "~" needs the aliases of its first character and extension, and no more.
   EXPECT_EQ(names.Find("ALONE~1.SIT"), names.IndexOf("ALONE~1.SIT"));
   EXPECT_EQ(names.Find("OTHERL~1.TXT"), names.IndexOf("Other Long.txt"));
   EXPECT_TRUE(asked.empty());
-  // The aliases of one base and extension compete with each other only.
   EXPECT_EQ(names.Find("LONGNA~2.SIT"), names.IndexOf("Long Name Two.sit"));
   EXPECT_EQ(asked.size(), 2u);
   EXPECT_EQ(names.Find("NOSUCH~1.SIT"), std::nullopt);

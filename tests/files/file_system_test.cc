@@ -59,17 +59,17 @@ TEST_F(FileSystemTest, GivesBirthTimesOfEntriesThemselves) {
   WriteFile("second", "");
   std::filesystem::create_symlink("missing", dir_ / "dangling");
   PosixFileSystem file_system;
-  const EntryBirthTime first = file_system.BirthTime(dir_ / "first");
+  const EntryBirthTime first = file_system.BirthTime(dir_ / "first").value;
   if (!first) GTEST_SKIP() << "this file system keeps no birth times";
-  const EntryBirthTime second = file_system.BirthTime(dir_ / "second");
+  const EntryBirthTime second = file_system.BirthTime(dir_ / "second").value;
   ASSERT_TRUE(second.has_value());
   EXPECT_LE(*first, *second);
   // A dangling link has a birth of its own.
-  EXPECT_TRUE(file_system.BirthTime(dir_ / "dangling").has_value());
-  EXPECT_EQ(file_system.BirthTime(dir_ / "missing"), std::nullopt);
+  EXPECT_TRUE(file_system.BirthTime(dir_ / "dangling").value.has_value());
+  EXPECT_EQ(file_system.BirthTime(dir_ / "missing").error, ENOENT);
   // Writing to a file leaves its birth alone.
   WriteFile("first", "more");
-  EXPECT_EQ(file_system.BirthTime(dir_ / "first"), first);
+  EXPECT_EQ(file_system.BirthTime(dir_ / "first").value, first);
 }
 
 TEST_F(FileSystemTest, TellsWhatTheUnprivilegedUserMayWrite) {
@@ -84,8 +84,8 @@ TEST_F(FileSystemTest, TellsWhatTheUnprivilegedUserMayWrite) {
   const std::string path = dir_.path();
   const std::optional<int> status = testing::RunAsUnprivilegedUser([&] {
     PosixFileSystem file_system;
-    const bool open = file_system.Describe(path + "/open.sit").writable;
-    const bool locked = file_system.Describe(path + "/locked.sit").writable;
+    const bool open = file_system.Writable(path + "/open.sit");
+    const bool locked = file_system.Writable(path + "/locked.sit");
     return open && !locked ? 0 : 3;
   });
   if (!status) GTEST_SKIP() << "needs root to run a child as an unprivileged user";

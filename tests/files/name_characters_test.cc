@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace kelmar {
 namespace {
@@ -87,6 +88,18 @@ TEST(FoldCase, FoldsAToZAndTheCodePage437Pairs) {
                  "ber.sit",
                  "uber.sit"));
   EXPECT_FALSE(SameFolded("ab", "abc"));
+}
+
+TEST(CaseVariants, EverySpellingThatFoldsAlike) {
+  using Spellings = std::vector<std::string>;
+  EXPECT_EQ(CaseVariants("a1B", 16), (Spellings{"a1B", "a1b", "A1B", "A1b"}));
+  EXPECT_EQ(CaseVariants("\xC3\xBC", 16), (Spellings{"\xC3\xBC", "\xC3\x9C"}));  // ü Ü
+  EXPECT_EQ(CaseVariants("\xC3\xA2", 16), (Spellings{"\xC3\xA2"}));              // â: no pair
+  EXPECT_EQ(CaseVariants("\x81", 16), (Spellings{"\x81"}));                      // a stray byte
+  EXPECT_EQ(CaseVariants("_-1", 16), (Spellings{"_-1"}));
+  EXPECT_EQ(CaseVariants("", 16), (Spellings{""}));
+  EXPECT_EQ(CaseVariants("abcd", 16).size(), 16u);
+  EXPECT_TRUE(CaseVariants("abcde", 16).empty()) << "more than the limit";
 }
 
 }  // namespace
