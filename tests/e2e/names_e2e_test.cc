@@ -1,6 +1,10 @@
 // Linux names on the command line and at the prompt, stable aliases, paths that look like
 // switches, and --version.
+#include <fcntl.h>
+#include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -204,6 +208,42 @@ TEST(NamesE2e, VersionPrintsOneLineAndTouchesNoTerminal) {
   for (int row = 1; row <= 25; ++row) EXPECT_EQ(session.RowBytes(row), Padded("")) << row;
   EXPECT_EQ(session.cursor_row(), 1);
   EXPECT_EQ(session.cursor_column(), 1);
+}
+
+TEST(NamesE2e, VersionSendsNotAByteToTheControllingTerminal) {
+  // The terminal is the child's controlling one and stays open here, so whatever the run
+  // writes to it, through /dev/tty as well, waits to be read.
+  int master = -1;
+  int slave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  const std::string binary =
+      (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "kelmar").string();
+  const pid_t pid = fork();
+  ASSERT_NE(pid, -1);
+  if (pid == 0) {
+    setsid();
+    ioctl(slave, TIOCSCTTY, 0);
+    dup2(slave, 0);
+    dup2(out[1], 1);
+    dup2(slave, 2);
+    execl(binary.c_str(), binary.c_str(), "--version", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(out[1]);
+  std::string printed;
+  char buffer[256];
+  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) printed.append(buffer, n);
+  close(out[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(printed, std::string("kelmar ") + KELMAR_VERSION + "\n");
+  fcntl(master, F_SETFL, O_NONBLOCK);
+  EXPECT_EQ(read(master, buffer, sizeof buffer), -1) << "bytes reached the terminal";
+  close(master);
+  close(slave);
 }
 
 }  // namespace

@@ -603,6 +603,22 @@ TEST(DirectoryNames, MatchesPatternsInByteOrder) {
   EXPECT_EQ(matched, (std::vector<std::string>{"C.TXT"}));
 }
 
+TEST(DirectoryNames, APatternNamesOnlyEntriesThatMightMatch) {
+  int asked = 0;
+  DirectoryNames names(
+      {"Long Name One.sit", "Long Name Two.sit", "fixed.sit", "Long One.txt", "Long Two.txt"},
+      [&](const std::string&) -> BirthTime {
+        ++asked;
+        return std::nullopt;
+      });
+  // Other first characters, other extensions: no alias is needed, so no birth time.
+  EXPECT_EQ(names.Matching("FIXED.SIT").size(), 1u);
+  EXPECT_EQ(names.Matching("L*.DAT").size(), 0u);
+  EXPECT_EQ(asked, 0);
+  EXPECT_EQ(names.Matching("L*.SIT").size(), 2u);
+  EXPECT_EQ(asked, 2);
+}
+
 TEST(MatchesPattern, EightDotThreeFields) {
   struct Case {
     std::string pattern;
