@@ -3,11 +3,14 @@
 #include <fcntl.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <thread>
 
@@ -29,6 +32,22 @@ PtySession Start(const std::string& cwd, std::vector<std::string> args) {
 bool WaitForPrompt(PtySession& session) {
   return session.WaitUntil(
       [&] { return RowWith(session, kPrompt) != 0 && session.screen().cursor_visible(); });
+}
+
+// A run with no command tail, which lists the archives and waits at the prompt.
+PtySession StartInteractive(const std::string& cwd) {
+  PtyOptions options;
+  options.cwd = cwd;
+  return PtySession(options);
+}
+
+// A run with `args` in `cwd` repairs `input` into cwd/fixed.sit and ends on the title screen.
+void ExpectRepair(const std::string& cwd, std::vector<std::string> args, const std::string& input) {
+  std::filesystem::remove(cwd + "/fixed.sit");
+  PtySession session(Start(cwd, std::move(args)));
+  ExpectEnded(session, 0);
+  ExpectTitleScreen(session);
+  EXPECT_TRUE(ReadBytes(cwd + "/fixed.sit") == RepairedBytes(input));
 }
 
 // Everything in `dir` with its contents, so that a test can say nothing changed.
@@ -53,27 +72,21 @@ TEST(NamesE2e, ALongNameRepairsFromTheCommandLineAndFromThePrompt) {
     const std::string* input;
   };
   const Case kCases[] = {
-      {{"Times New Roman"}, &times},        // one argument
+      {{"Times New Roman"}, &times},
       {{"Times", "New", "Roman"}, &times},  // joined by one blank each
       {{"times new roman.sit"}, &times},
       {{"Helvetica"}, &helvetica},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.args.front());
-    std::filesystem::remove(dir / "fixed.sit");
-    PtySession session(Start(dir.path(), c.args));
-    ExpectEnded(session, 0);
-    ExpectTitleScreen(session);
-    EXPECT_TRUE(ReadBytes(dir / "fixed.sit") == RepairedBytes(*c.input));
+    ExpectRepair(dir.path(), c.args, *c.input);
     EXPECT_TRUE(ReadBytes(dir / "Times New Roman.sit") == times);
   }
 
   for (const char* answer : {"Times New Roman", "TIMES NEW ROMAN", "\"Times New Roman\""}) {
     SCOPED_TRACE(answer);
     std::filesystem::remove(dir / "fixed.sit");
-    PtyOptions options;
-    options.cwd = dir.path();
-    PtySession session(options);
+    PtySession session = StartInteractive(dir.path());
     ASSERT_TRUE(WaitForPrompt(session)) << session.Dump();
     // The listing shows the alias.
     EXPECT_NE(RowWith(session, "TIMESN~1.SIT"), 0) << session.Dump();
@@ -86,36 +99,17 @@ TEST(NamesE2e, ALongNameRepairsFromTheCommandLineAndFromThePrompt) {
 TEST(NamesE2e, CodePage437NamesRepairInEitherCase) {
   TempDir dir;
   const std::string input = PatternBytes(1500);
-  WriteBytes(dir /
-                 "\xC3\xBC"
-                 "ber.sit",
-             input);
-  for (const char* name : {"\xC3\xBC"
-                           "ber",
-                           "\xC3\x9C"
-                           "BER",
-                           "\xC3\xBC"
-                           "BER.SIT"}) {
+  WriteBytes(dir / "\u00FCber.sit", input);
+  for (const char* name : {"\u00FCber", "\u00DCBER", "\u00FCBER.SIT"}) {
     SCOPED_TRACE(name);
-    std::filesystem::remove(dir / "fixed.sit");
-    PtySession session(Start(dir.path(), {name}));
-    ExpectEnded(session, 0);
-    EXPECT_TRUE(ReadBytes(dir / "fixed.sit") == RepairedBytes(input));
+    ExpectRepair(dir.path(), {name}, input);
   }
 
-  PtyOptions options;
-  options.cwd = dir.path();
-  PtySession session(options);
-  ASSERT_TRUE(WaitForPrompt(session)) << session.Dump();
-  EXPECT_NE(RowWith(session,
-                    "\xC3\xBC"
-                    "BER    .SIT"),
-            0)
-      << session.Dump();
   std::filesystem::remove(dir / "fixed.sit");
-  session.Send(
-      "\xC3\x9C"
-      "ber\r");
+  PtySession session = StartInteractive(dir.path());
+  ASSERT_TRUE(WaitForPrompt(session)) << session.Dump();
+  EXPECT_NE(RowWith(session, "\u00FCBER    .SIT"), 0) << session.Dump();
+  session.Send("\u00DCber\r");
   ExpectEnded(session, 0);
   EXPECT_TRUE(ReadBytes(dir / "fixed.sit") == RepairedBytes(input));
 }
@@ -124,23 +118,13 @@ TEST(NamesE2e, AnAliasHoldsStillWhenANewerFileArrives) {
   TempDir dir;
   const std::string first = PatternBytes(1200);
   WriteBytes(dir / "Times New Roman.sit", first);
-  {
-    PtySession session(Start(dir.path(), {"timesn~1"}));
-    ExpectEnded(session, 0);
-    EXPECT_TRUE(ReadBytes(dir / "fixed.sit") == RepairedBytes(first));
-  }
+  ExpectRepair(dir.path(), {"timesn~1"}, first);
   // Before it in byte order, after it in time.
   std::this_thread::sleep_for(std::chrono::milliseconds(30));
   WriteBytes(dir / "Times Nb.sit", PatternBytes(900));
-  std::filesystem::remove(dir / "fixed.sit");
-  {
-    PtySession session(Start(dir.path(), {"timesn~1"}));
-    ExpectEnded(session, 0);
-    EXPECT_TRUE(ReadBytes(dir / "fixed.sit") == RepairedBytes(first));
-  }
-  PtyOptions options;
-  options.cwd = dir.path();
-  PtySession session(options);
+  ExpectRepair(dir.path(), {"timesn~1"}, first);
+
+  PtySession session = StartInteractive(dir.path());
   ASSERT_TRUE(WaitForPrompt(session)) << session.Dump();
   // In the byte order of the real names, each with the alias it claimed.
   const int row = RowWith(session, "TIMESN~2.SIT");
@@ -158,15 +142,11 @@ TEST(NamesE2e, AbsolutePathsThatHoldSlashHRepair) {
   const std::string input = PatternBytes(4000);
   WriteBytes(dir / "hx/FONTS.SIT", input);
   WriteBytes(dir / "hx/Long Folder/Serif Bold.sit", input);
+  // The output is written to the working directory.
   for (const std::string& name :
        {dir / "hx/FONTS", dir / "hx/fonts.sit", dir / "hx/Long Folder/Serif Bold"}) {
     SCOPED_TRACE(name);
-    std::filesystem::remove(dir / "work/fixed.sit");
-    PtySession session(Start(dir / "work", {name}));
-    ExpectEnded(session, 0);
-    ExpectTitleScreen(session);
-    // The output is written to the working directory.
-    EXPECT_TRUE(ReadBytes(dir / "work/fixed.sit") == RepairedBytes(input));
+    ExpectRepair(dir / "work", {name}, input);
   }
   // A switch still asks for help.
   std::filesystem::remove(dir / "work/fixed.sit");
@@ -182,17 +162,26 @@ TEST(NamesE2e, BadLinuxNamesEndOnTheFailureScreenWithNothingChanged) {
   WriteBytes(dir / "Times New Roman.sit", PatternBytes(1000));
   WriteBytes(dir / ".Hidden Font.sit", PatternBytes(1000));
   ASSERT_EQ(mkfifo((dir / "Named Pipe.sit").c_str(), 0600), 0);
+  const int unix_socket = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_NE(unix_socket, -1);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socket_path = dir / "Unix Socket.sit";
+  std::strncpy(address.sun_path, socket_path.c_str(), sizeof(address.sun_path) - 1);
+  ASSERT_EQ(bind(unix_socket, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
   const auto before = Contents(dir);
   for (const std::string& name :
        {std::string("Times New Romans"), std::string(".Hidden Font"), std::string("Named Pipe"),
-        std::string("A Folder"), std::string("No Such Folder/Times New Roman"),
-        std::string("Times\x01New Roman"), std::string("D:\\X")}) {
+        std::string("Unix Socket"), std::string("A Folder"),
+        std::string("No Such Folder/Times New Roman"), std::string("Times\x01New Roman"),
+        std::string("D:\\X")}) {
     SCOPED_TRACE(name);
     PtySession session(Start(dir.path(), {name}));
     ExpectEnded(session, 1);
     ExpectFailureScreen(session);
     EXPECT_EQ(Contents(dir), before);
   }
+  close(unix_socket);
 }
 
 TEST(NamesE2e, VersionPrintsOneLineAndTouchesNoTerminal) {
