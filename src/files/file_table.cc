@@ -68,12 +68,19 @@ void FileTable::OpenFile(std::string_view name, int number, OpenMode mode) {
   const Device device = DeviceOf(name);
   // Every directory this open lists, each once, for the DOS names and the Linux names alike.
   Listings listings;
-  // A name the DOS rules do not find may still be the Linux name of a file.
-  std::optional<std::pair<DosDirectory*, DosEntry>> linux_file;
-  const auto try_linux_name = [&] {
-    const bool wildcard = name.find_first_of("*?") != std::string_view::npos;
-    if (!wildcard) linux_file = drive_.FindLinuxFile(name, listings);
-    return linux_file.has_value();
+  // The directory of the file and, when the file exists, its entry.
+  DosDirectory* directory = nullptr;
+  std::optional<DosEntry> entry;
+  // A name the DOS rules do not find may still be the Linux name of a file; a pattern never is.
+  bool by_linux_name = false;
+  const auto found_by_linux_name = [&] {
+    if (name.find_first_of("*?") != std::string_view::npos) return false;
+    auto found = drive_.FindLinuxFile(name, listings);
+    if (!found) return false;
+    directory = found->first;
+    entry = std::move(found->second);
+    by_linux_name = true;
+    return true;
   };
 
   FullName full;
@@ -84,7 +91,7 @@ void FileTable::OpenFile(std::string_view name, int number, OpenMode mode) {
         (resolved.full.has_wildcard || resolved.full.last_part().empty())) {
       resolved.failure = kBadFileName;
     }
-    if (resolved.failure == kBadFileName && !try_linux_name()) RaiseFailure(kBadFileName);
+    if (resolved.failure == kBadFileName && !found_by_linux_name()) RaiseFailure(kBadFileName);
     if (resolved.failure == kDeviceUnavailable) RaiseFailure(kDeviceUnavailable);
     full = std::move(resolved.full);
   }
@@ -95,32 +102,23 @@ void FileTable::OpenFile(std::string_view name, int number, OpenMode mode) {
   if (device == Device::kUnavailable) RaiseFailure(kDeviceUnavailable);
 
   // Output mode empties the file at its close, so it must not be one that is open already.
-  if (mode == OpenMode::kOutput && !linux_file) {
+  if (mode == OpenMode::kOutput && !by_linux_name) {
     for (const auto& [open_number, record] : files_) {
       if (record.full_name == full.text) RaiseFailure(kFileAlreadyOpen);
     }
   }
 
-  DosDirectory* directory = nullptr;
-  std::optional<DosEntry> entry;
-  if (linux_file) {
-    directory = linux_file->first;
-    entry = std::move(linux_file->second);
-  } else {
+  if (!by_linux_name) {
     const SystemResult<DosDirectory*> found = drive_.FindDirectory(full, listings);
-    if (found.ok()) {
+    if (!found.ok()) {
+      if (!found_by_linux_name()) RaiseSystemFailure(found.error, ErrorSite::kDirectoryOnTheWay);
+    } else {
       directory = found.value;
       entry = directory->Find(full.last_part());
       // Before a file is created, too: "fonts 2.sit" is "Fonts 2.sit", not a twin of it.
-      if (!entry && !try_linux_name() && mode == OpenMode::kBinaryRead) {
+      if (!entry && !found_by_linux_name() && mode == OpenMode::kBinaryRead) {
         RaiseFailure(kFileNotFound);
       }
-    } else if (!try_linux_name()) {
-      RaiseSystemFailure(found.error, ErrorSite::kDirectoryOnTheWay);
-    }
-    if (linux_file) {
-      directory = linux_file->first;
-      entry = std::move(linux_file->second);
     }
   }
   if (entry) {
@@ -153,7 +151,7 @@ void FileTable::OpenFile(std::string_view name, int number, OpenMode mode) {
   if (!identity.ok()) RaiseSystemFailure(identity.error, OpenSite(mode));
   record.identity = identity.value;
   // A file found by its Linux name has no DOS full name; its identity stands for it.
-  record.full_name = linux_file ? path : std::move(full.text);
+  record.full_name = by_linux_name ? path : std::move(full.text);
   record.linux_path = std::move(path);
   record.truncation_pending = mode == OpenMode::kOutput;
   files_.emplace(number, std::move(record));
