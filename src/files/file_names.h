@@ -97,14 +97,14 @@ class DirectoryNames {
  private:
   struct Entry {
     std::string real_name;
-    std::string dos_name;    // empty until worked out
-    std::string short_name;  // the upper-cased 8.3 name, when the real name is one
-    std::string alias_base;  // the characters an alias begins with, when it needs one
-    std::string extension;   // of the DOS name, whichever it turns out to be
-    char first = 0;          // the DOS name's first character, likewise
-    std::size_t group = 0;   // of the names with "~", when it may get one
-    bool wants_alias = false;
-    BirthTime birth;
+    std::string dos_name;      // empty until worked out
+    std::string short_name;    // the upper-cased 8.3 name, when the real name is one
+    std::string alias_base;    // the characters an alias begins with, when it needs one
+    std::string extension;     // of the DOS name, whichever it turns out to be
+    char first = 0;            // the DOS name's first character, likewise
+    std::size_t group = 0;     // of the names with "~", when it may get one
+    bool wants_alias = false;  // no 8.3 name of its own, or one an older entry holds
+    BirthTime birth;           // asked once, when it competes
     bool birth_known = false;
   };
   // Entries whose names hold "~" (aliases, and 8.3 names that look like them) compete only with
