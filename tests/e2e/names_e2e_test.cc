@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "files/file_system.h"
 #include "scenario.h"
 #include "support/temp_dir.h"
 
@@ -118,6 +119,10 @@ TEST(NamesE2e, AnAliasHoldsStillWhenANewerFileArrives) {
   TempDir dir;
   const std::string first = PatternBytes(1200);
   WriteBytes(dir / "Times New Roman.sit", first);
+  PosixFileSystem file_system;
+  if (!file_system.BirthTime(dir / "Times New Roman.sit").value) {
+    GTEST_SKIP() << "this file system keeps no birth times; byte order alone names its files";
+  }
   ExpectRepair(dir.path(), {"timesn~1"}, first);
   // Before it in byte order, after it in time.
   std::this_thread::sleep_for(std::chrono::milliseconds(30));

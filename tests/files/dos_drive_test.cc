@@ -137,6 +137,7 @@ TEST_F(DosDriveTest, TheWorkingDirectoryIsWorkedOutOnceListingOnlyWhatItMust) {
   std::filesystem::create_directories(dir_ / "Other/sub");
   std::this_thread::sleep_for(std::chrono::milliseconds(30));
   std::filesystem::create_directories(dir_ / "Other/SUB");
+  if (!file_system_.BirthTime(dir_ / "Other/sub").value) GTEST_SKIP() << "no birth times here";
   const std::optional<std::string> base = drive_.CurrentDirectory('C');
   ASSERT_TRUE(base.has_value());
 
