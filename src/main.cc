@@ -1,12 +1,22 @@
 // kelmar: repairs the header of a .SIT archive into fixed.sit.
+#include <cstdio>
+#include <string>
+
 #include "app/command_tail.h"
 #include "app/runtime.h"
 #include "console/terminal.h"
 #include "files/file_system.h"
 
 int main(int argc, char** argv) {
+  const std::string tail = kelmar::CommandTail(argc, argv);
+  // Before the terminal is touched: --version draws nothing and changes no setting.
+  if (kelmar::WantsVersion(tail)) {
+    const std::string line = kelmar::VersionLine();
+    const bool written = std::fwrite(line.data(), 1, line.size(), stdout) == line.size();
+    return written && std::fflush(stdout) == 0 ? 0 : 1;
+  }
   kelmar::PosixTerminal terminal;
   kelmar::PosixFileSystem file_system;
   kelmar::Runtime runtime(terminal, file_system);
-  return runtime.Run(kelmar::CommandTail(argc, argv));
+  return runtime.Run(tail);
 }

@@ -1,5 +1,7 @@
 #include "app/command_tail.h"
 
+#include "files/name_characters.h"
+
 namespace kelmar {
 
 std::string CommandTail(int argc, const char* const* argv) {
@@ -8,6 +10,8 @@ std::string CommandTail(int argc, const char* const* argv) {
     if (i > 1) joined += ' ';
     joined += argv[i];
   }
+  // The arguments are UTF-8; the program's text is code page 437 as far as it goes.
+  joined = TextToCp437(joined);
   std::size_t begin = joined.find_first_not_of(' ');
   if (begin == std::string::npos) return "";
   std::string tail;
@@ -21,9 +25,26 @@ std::string CommandTail(int argc, const char* const* argv) {
 }
 
 bool WantsHelp(std::string_view tail) {
-  return tail.find("/H") != std::string_view::npos || tail.find("-H") != std::string_view::npos ||
-         tail == "?";
+  if (tail == "?" || tail == "/?") return true;
+  std::size_t start = 0;
+  while (start < tail.size()) {
+    std::size_t end = tail.find(' ', start);
+    if (end == std::string_view::npos) end = tail.size();
+    const std::string_view word = tail.substr(start, end - start);
+    // "/" separates the parts of a Linux path, so "/HOME/..." holds no switch.
+    const bool is_path = word.find('/', 1) != std::string_view::npos;
+    if (!is_path &&
+        (word.find("/H") != std::string_view::npos || word.find("-H") != std::string_view::npos)) {
+      return true;
+    }
+    start = end + 1;
+  }
+  return false;
 }
+
+bool WantsVersion(std::string_view tail) { return tail == "--VERSION"; }
+
+std::string VersionLine() { return std::string("kelmar ") + KELMAR_VERSION + "\n"; }
 
 std::string DeriveBaseName(std::string_view tail) {
   constexpr std::string_view kExtension = ".SIT";

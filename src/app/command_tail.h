@@ -9,12 +9,21 @@ namespace kelmar {
 constexpr std::size_t kMaxCommandTail = 126;
 
 /// The command tail as the program sees it: the arguments joined by one
-/// blank, leading blanks skipped, cut at a carriage return, a-z upper-cased,
-/// at most 126 characters; trailing blanks stay.
+/// blank, their UTF-8 characters that code page 437 has made its bytes,
+/// leading blanks skipped, cut at a carriage return, a-z upper-cased, at
+/// most 126 characters; trailing blanks stay.
 std::string CommandTail(int argc, const char* const* argv);
 
-/// True when the tail holds "/H" or "-H" anywhere, or is exactly "?".
+/// True when a word of the tail holds "/H" or "-H", or the tail is exactly "?" or "/?". A word
+/// (a run of non-blank characters) with a "/" after its first character is a Linux path, so
+/// "/HOME/ME/FONTS" asks for no help while "/H" and "TIMES-HELV" do.
 bool WantsHelp(std::string_view tail);
+
+/// True for a tail of exactly "--version" (upper-cased, as CommandTail gives it).
+bool WantsVersion(std::string_view tail);
+
+/// What --version prints: "kelmar " and the version, with a line feed.
+std::string VersionLine();
 
 /// The tail without a trailing ".SIT", or the whole tail.
 std::string DeriveBaseName(std::string_view tail);

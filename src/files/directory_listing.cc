@@ -37,14 +37,15 @@ std::string EntryText(const SearchMatch& match) {
 
 SearchResult SearchDirectory(const FullName& full, std::string_view pattern,
                              SearchAttributes attributes, const DosDrive& drive) {
-  const SystemResult<DosDirectory> directory = drive.FindDirectory(full);
+  Listings listings;
+  const SystemResult<DosDirectory*> directory = drive.FindDirectory(full, listings);
   if (!directory.ok()) RaiseSystemFailure(directory.error, ErrorSite::kSearch);
   const bool with_directories = attributes == SearchAttributes::kFilesAndDirectories;
 
   SearchResult result;
-  result.directory = directory.value.path;
+  result.directory = directory.value->path();
   // A subdirectory holds "." and ".." ahead of its other entries.
-  if (with_directories && !directory.value.is_root) {
+  if (with_directories && !directory.value->is_root()) {
     for (const std::string_view name : {".", ".."}) {
       if (!MatchesPattern(pattern, name)) continue;
       SearchMatch match;
@@ -54,15 +55,16 @@ SearchResult SearchDirectory(const FullName& full, std::string_view pattern,
       result.matches.push_back(std::move(match));
     }
   }
-  for (const DosEntry& entry : directory.value.entries) {
-    if (entry.hidden || entry.is_system()) continue;
+  for (const DosEntry& entry : directory.value->Matching(pattern)) {
+    if (entry.is_system()) continue;
     if (entry.is_directory() && !with_directories) continue;
-    if (!MatchesPattern(pattern, entry.dos_name)) continue;
     SearchMatch match;
     match.dos_name = entry.dos_name;
-    match.linux_path = directory.value.PathOf(entry.real_name);
-    match.plain_directory = entry.is_directory() && !entry.read_only;
-    match.read_only = entry.read_only;
+    match.linux_path = directory.value->PathOf(entry.real_name);
+    // The listing shows the mark of directories only; a deletion needs it of files.
+    match.read_only =
+        (entry.is_directory() || !with_directories) && directory.value->ReadOnly(entry);
+    match.plain_directory = entry.is_directory() && !match.read_only;
     result.matches.push_back(std::move(match));
   }
   if (result.matches.empty()) RaiseFailure(kFileNotFound);

@@ -21,6 +21,7 @@ struct SearchMatch {
   /// The attribute set is the directory attribute alone: a directory the user may write, or
   /// "." and "..".
   bool plain_directory = false;
+  /// The user may not write it; asked of directories, and of files when only files are.
   bool read_only = false;
 };
 

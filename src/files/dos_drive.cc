@@ -4,10 +4,17 @@
 #include <cerrno>
 #include <utility>
 
+#include "failures/failure.h"
+#include "files/name_characters.h"
+
 namespace kelmar {
 namespace {
 
 constexpr std::string_view kRoot = "/";
+// The longest path the Linux calls take, its terminating zero included.
+constexpr std::size_t kMaxLinuxPath = 4096;
+// Beyond this many spellings of a directory's name, its parent is listed instead.
+constexpr std::size_t kMostSpellingsToTry = 256;
 
 std::string JoinPath(std::string_view directory, std::string_view name) {
   std::string path(directory);
@@ -16,12 +23,17 @@ std::string JoinPath(std::string_view directory, std::string_view name) {
   return path;
 }
 
-// The components of an absolute Linux path: "/tmp/kacc" gives {"tmp", "kacc"}.
-std::vector<std::string> SplitLinuxPath(std::string_view path) {
+std::string ParentPath(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == 0 || slash == std::string::npos ? std::string(kRoot) : path.substr(0, slash);
+}
+
+// The parts of a path, either separator between them: "/tmp/kacc" gives {"tmp", "kacc"}.
+std::vector<std::string> SplitPath(std::string_view path, std::string_view separators) {
   std::vector<std::string> parts;
   std::size_t start = 0;
   while (start < path.size()) {
-    std::size_t end = path.find('/', start);
+    std::size_t end = path.find_first_of(separators, start);
     if (end == std::string_view::npos) end = path.size();
     if (end > start) parts.emplace_back(path.substr(start, end - start));
     start = end + 1;
@@ -29,110 +41,233 @@ std::vector<std::string> SplitLinuxPath(std::string_view path) {
   return parts;
 }
 
+bool HoldsControlByte(std::string_view name) {
+  for (char c : name) {
+    if (static_cast<unsigned char>(c) < 32) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
-const DosEntry* DosDirectory::Find(std::string_view dos_name) const {
-  for (const DosEntry& entry : entries) {
-    if (SameDosName(entry.dos_name, dos_name)) return &entry;
+DosDirectory::DosDirectory(FileSystem& file_system, std::string path,
+                           std::vector<std::string> real_names)
+    : file_system_(&file_system),
+      path_(std::move(path)),
+      names_(std::move(real_names),
+             [fs = &file_system, directory = path_](const std::string& real) {
+               return fs->BirthTime(JoinPath(directory, real)).value;
+             }) {}
+
+DosEntry DosDirectory::EntryAt(std::size_t index, bool named) {
+  DosEntry entry;
+  entry.real_name = names_.real_name(index);
+  if (named) entry.dos_name = names_.DosName(index);
+  entry.hidden = entry.real_name.front() == '.';
+  const EntryAttributes attributes = file_system_->Describe(PathOf(entry.real_name));
+  entry.kind = attributes.kind;
+  entry.identity = attributes.identity;
+  return entry;
+}
+
+std::optional<DosEntry> DosDirectory::Find(std::string_view dos_name) {
+  const std::optional<std::size_t> index = names_.Find(dos_name);
+  if (!index) return std::nullopt;
+  return EntryAt(*index);
+}
+
+std::optional<DosEntry> DosDirectory::FindLinuxName(std::string_view part) {
+  if (const std::optional<std::size_t> exact = names_.IndexOf(part)) return EntryAt(*exact, false);
+  // The part may come from the keyboard in code page 437; the real names are UTF-8. Of several
+  // that match without regard to case, the first in byte order.
+  std::optional<std::size_t> exact;
+  std::optional<std::size_t> same_but_case;
+  const auto earlier = [&](const std::optional<std::size_t>& held, std::size_t i) {
+    return !held || names_.real_name(i) < names_.real_name(*held);
+  };
+  for (std::size_t i = 0; i < names_.size(); ++i) {
+    const std::string& name = names_.real_name(i);
+    const bool ascii = std::all_of(name.begin(), name.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 128; });
+    if (ascii && name.size() != part.size()) continue;
+    const std::string real = ascii ? name : TextToCp437(name);
+    if (real == part && earlier(exact, i)) exact = i;
+    if (SameFolded(real, part) && earlier(same_but_case, i)) same_but_case = i;
   }
-  return nullptr;
+  if (exact) return EntryAt(*exact, false);
+  if (same_but_case) return EntryAt(*same_but_case, false);
+  return std::nullopt;
+}
+
+std::vector<DosEntry> DosDirectory::Matching(std::string_view pattern) {
+  std::vector<DosEntry> matches;
+  for (std::size_t index : names_.Matching(pattern)) {
+    if (names_.real_name(index).front() == '.') continue;
+    matches.push_back(EntryAt(index));
+  }
+  return matches;
 }
 
 std::string DosDirectory::PathOf(std::string_view real_name) const {
-  return JoinPath(path, real_name);
+  return JoinPath(path_, real_name);
 }
 
-SystemResult<std::vector<DosEntry>> DosDrive::EntriesOf(const std::string& path) const {
-  SystemResult<std::vector<DirectoryEntry>> listed = file_system_.ListDirectory(path);
-  SystemResult<std::vector<DosEntry>> result;
-  if (!listed.ok()) {
-    result.error = listed.error;
-    return result;
-  }
-  std::vector<DirectoryEntry>& found = listed.value;
-  // NameEntries gives the names in the byte order of the real names; sorting the entries the
-  // same way pairs them up.
-  std::sort(found.begin(), found.end(),
-            [](const DirectoryEntry& a, const DirectoryEntry& b) { return a.name < b.name; });
-  std::vector<std::string> real_names;
-  real_names.reserve(found.size());
-  for (const DirectoryEntry& entry : found) real_names.push_back(entry.name);
-  std::vector<NamedEntry> named = NameEntries(std::move(real_names));
+bool DosDirectory::ReadOnly(const DosEntry& entry) const {
+  return !file_system_->Writable(PathOf(entry.real_name));
+}
 
-  result.value.reserve(found.size());
-  for (std::size_t i = 0; i < found.size(); ++i) {
-    DosEntry entry;
-    entry.real_name = std::move(named[i].real_name);
-    entry.dos_name = std::move(named[i].dos_name);
-    entry.kind = found[i].kind;
-    entry.hidden = entry.real_name.front() == '.';
-    entry.read_only = !found[i].writable;
-    entry.identity = found[i].identity;
-    result.value.push_back(std::move(entry));
+const DosDrive::WorkingDirectory& DosDrive::Working() const {
+  if (working_) return *working_;
+  working_.emplace();
+  const SystemResult<std::string> working = file_system_.WorkingDirectory();
+  if (!working.ok()) return *working_;
+  working_->linux_path = working.value;
+
+  // Each component by its DOS name among the entries of its parent.
+  std::string linux_path(kRoot);
+  std::string dos_path;
+  for (const std::string& component : SplitPath(working.value, "/")) {
+    if (const std::optional<std::string> own = OwnShortName(linux_path, component)) {
+      if (!dos_path.empty()) dos_path += '\\';
+      dos_path += *own;
+      linux_path = JoinPath(linux_path, component);
+      continue;
+    }
+    SystemResult<std::vector<std::string>> listed = file_system_.ListDirectory(linux_path);
+    if (!listed.ok()) return *working_;
+    DirectoryNames names(std::move(listed.value), [&](const std::string& real) {
+      return file_system_.BirthTime(JoinPath(linux_path, real)).value;
+    });
+    const std::optional<std::size_t> index = names.IndexOf(component);
+    if (!index) return *working_;
+    if (!dos_path.empty()) dos_path += '\\';
+    dos_path += names.DosName(*index);
+    linux_path = JoinPath(linux_path, component);
   }
-  return result;
+  working_->dos_path = std::move(dos_path);
+  return *working_;
+}
+
+std::optional<std::string> DosDrive::OwnShortName(const std::string& directory,
+                                                  const std::string& name) const {
+  const std::string short_name = ShortNameOf(name);
+  if (short_name.empty() || short_name.find('~') != std::string::npos) return std::nullopt;
+  // Without another spelling of it beside it, nothing can hold the name first; a look for
+  // each spelling is far cheaper than a listing of a large directory.
+  const std::vector<std::string> spellings = CaseVariants(name, kMostSpellingsToTry);
+  if (spellings.empty()) return std::nullopt;
+  for (const std::string& spelling : spellings) {
+    if (spelling != name && file_system_.BirthTime(JoinPath(directory, spelling)).ok()) {
+      return std::nullopt;
+    }
+  }
+  return short_name;
 }
 
 std::optional<std::string> DosDrive::CurrentDirectory(char drive) const {
   if (drive != kDriveLetter) return std::nullopt;
-  const SystemResult<std::string> working = file_system_.WorkingDirectory();
-  if (!working.ok()) return std::nullopt;
+  return Working().dos_path;
+}
 
-  std::string linux_path(kRoot);
-  std::string dos_path;
-  for (const std::string& component : SplitLinuxPath(working.value)) {
-    const SystemResult<std::vector<DosEntry>> entries = EntriesOf(linux_path);
-    if (!entries.ok()) return std::nullopt;
-    const auto entry =
-        std::find_if(entries.value.begin(), entries.value.end(),
-                     [&](const DosEntry& candidate) { return candidate.real_name == component; });
-    if (entry == entries.value.end()) return std::nullopt;
-    if (!dos_path.empty()) dos_path += '\\';
-    dos_path += entry->dos_name;
-    linux_path = JoinPath(linux_path, component);
+Resolution DosDrive::TryResolve(std::string_view name) const {
+  Resolution resolved = TryResolveFullName(name, kDriveLetter,
+                                           [this](char drive) { return CurrentDirectory(drive); });
+  if (resolved.failure == 0 && resolved.full.text.front() != kDriveLetter) {
+    resolved.failure = kDeviceUnavailable;
   }
-  return dos_path;
+  return resolved;
 }
 
 FullName DosDrive::Resolve(std::string_view name) const {
-  return ResolveFullName(name, kDriveLetter,
-                         [this](char drive) { return CurrentDirectory(drive); });
+  Resolution resolved = TryResolve(name);
+  if (resolved.failure != 0) RaiseFailure(resolved.failure);
+  return std::move(resolved.full);
 }
 
-SystemResult<DosDirectory> DosDrive::FindDirectory(const FullName& full) const {
-  SystemResult<DosDirectory> result;
+SystemResult<DosDirectory*> DosDrive::Listed(const std::string& path, Listings& listings) const {
+  SystemResult<DosDirectory*> result;
+  auto found = listings.find(path);
+  if (found == listings.end()) {
+    SystemResult<std::vector<std::string>> listed = file_system_.ListDirectory(path);
+    if (!listed.ok()) {
+      result.error = listed.error;
+      return result;
+    }
+    found = listings.try_emplace(path, file_system_, path, std::move(listed.value)).first;
+  }
+  result.value = &found->second;
+  return result;
+}
+
+SystemResult<DosDirectory*> DosDrive::FindDirectory(const FullName& full,
+                                                    Listings& listings) const {
+  SystemResult<DosDirectory*> result;
   if (full.text.empty() || full.text.front() != kDriveLetter) {
     result.error = ENOENT;
     return result;
   }
-  DosDirectory& directory = result.value;
-  directory.path = kRoot;
-  for (const std::string& part : full.directory_parts()) {
-    SystemResult<std::vector<DosEntry>> entries = EntriesOf(directory.path);
-    if (!entries.ok()) {
-      result.error = entries.error;
-      return result;
-    }
-    directory.entries = std::move(entries.value);
-    const DosEntry* entry = directory.Find(part);
-    if (entry == nullptr) {
+  const std::vector<std::string> parts = full.directory_parts();
+  std::string path(kRoot);
+  std::size_t first_part = 0;
+  if (full.from_current_directory) {
+    // The directories of the working directory that the name keeps are known by their Linux
+    // names already.
+    const std::optional<std::string>& working = Working().linux_path;
+    if (!working) {
       result.error = ENOENT;
       return result;
     }
-    if (!entry->is_directory()) {
-      result.error = ENOTDIR;
+    const std::vector<std::string> components = SplitPath(*working, "/");
+    first_part = std::min(full.current_parts_kept, components.size());
+    for (std::size_t i = 0; i < first_part; ++i) path = JoinPath(path, components[i]);
+  }
+  for (std::size_t i = first_part; i < parts.size(); ++i) {
+    const SystemResult<DosDirectory*> directory = Listed(path, listings);
+    if (!directory.ok()) return directory;
+    const std::optional<DosEntry> entry = directory.value->Find(parts[i]);
+    if (!entry || !entry->is_directory()) {
+      result.error = entry ? ENOTDIR : ENOENT;
       return result;
     }
-    directory.path = directory.PathOf(entry->real_name);
+    path = directory.value->PathOf(entry->real_name);
   }
-  SystemResult<std::vector<DosEntry>> entries = EntriesOf(directory.path);
-  if (!entries.ok()) {
-    result.error = entries.error;
-    return result;
+  return Listed(path, listings);
+}
+
+std::optional<std::pair<DosDirectory*, DosEntry>> DosDrive::FindLinuxFile(
+    std::string_view name, Listings& listings) const {
+  if (HoldsControlByte(name)) return std::nullopt;
+  std::string path(kRoot);
+  if (name.empty() || (name.front() != '/' && name.front() != '\\')) {
+    const std::optional<std::string>& working = Working().linux_path;
+    if (!working) return std::nullopt;
+    path = *working;
   }
-  directory.entries = std::move(entries.value);
-  directory.is_root = directory.path == kRoot;
-  return result;
+  if (path.size() + 1 + name.size() >= kMaxLinuxPath) return std::nullopt;
+
+  std::vector<std::string> parts = SplitPath(name, "/\\");
+  if (parts.empty()) return std::nullopt;
+  const std::string last = std::move(parts.back());
+  parts.pop_back();
+  for (const std::string& part : parts) {
+    if (part == ".") continue;
+    if (part == "..") {
+      path = ParentPath(path);
+      continue;
+    }
+    const SystemResult<DosDirectory*> directory = Listed(path, listings);
+    if (!directory.ok()) return std::nullopt;
+    const std::optional<DosEntry> entry = directory.value->FindLinuxName(part);
+    if (!entry || !entry->is_directory()) return std::nullopt;
+    path = directory.value->PathOf(entry->real_name);
+  }
+  if (last == "." || last == "..") return std::nullopt;
+  const SystemResult<DosDirectory*> directory = Listed(path, listings);
+  if (!directory.ok()) return std::nullopt;
+  std::optional<DosEntry> entry = directory.value->FindLinuxName(last);
+  // What the DOS rules would open: a file, neither hidden nor a system entry.
+  if (!entry || entry->hidden || !entry->is_file()) return std::nullopt;
+  return std::make_pair(directory.value, std::move(*entry));
 }
 
 }  // namespace kelmar

@@ -1,11 +1,10 @@
 #include "files/file_names.h"
 
 #include <algorithm>
-#include <map>
-#include <set>
 #include <utility>
 
 #include "failures/failure.h"
+#include "files/name_characters.h"
 
 namespace kelmar {
 namespace {
@@ -32,27 +31,28 @@ std::string DosUpper(std::string_view text) {
   return upper;
 }
 
-// A character that may stand in the name or extension of a valid 8.3 name.
+// A character that may stand in the name or extension of a valid 8.3 name; bytes above 127
+// are code page 437 letters.
 bool FitsShortName(char c) {
-  return static_cast<unsigned char>(c) < 128 && !IsRefused(c) && !IsSeparator(c) &&
+  return static_cast<unsigned char>(c) != 127 && !IsRefused(c) && !IsSeparator(c) &&
          !IsWildcard(c) && c != ' ' && c != '.';
 }
 
 // One part of a name, fitted to 8.3 as its characters come in, in upper case and as spelled.
 class PartFitter {
  public:
-  // Raises kBadFileName for a refused character or a second dot.
-  void Add(char c) {
-    if (IsRefused(c)) RaiseFailure(kBadFileName);
+  // False for a refused character or a second dot.
+  bool Add(char c) {
+    if (IsRefused(c)) return false;
     if (c == '.') {
-      if (in_extension_) RaiseFailure(kBadFileName);
+      if (in_extension_) return false;
       StartExtension();
-      return;
+      return true;
     }
     // A 9th name character begins the extension.
     if (!in_extension_ && name_length_ == kNameLength) StartExtension();
     if (in_extension_) {
-      if (extension_length_ == kExtensionLength) return;
+      if (extension_length_ == kExtensionLength) return true;
       ++extension_length_;
     } else {
       ++name_length_;
@@ -60,6 +60,7 @@ class PartFitter {
     upper_ += DosUpper(c);
     spelled_ += c;
     if (IsWildcard(c)) has_wildcard_ = true;
+    return true;
   }
 
   // Ends the part: a dot with nothing after it names the same file as no dot, so it goes.
@@ -117,7 +118,7 @@ bool FillField(std::string_view text, std::string& field) {
       return true;
     }
     if (i == field.size()) return false;
-    field[i] = DosUpper(text[i]);
+    field[i] = FoldCase(text[i]);
   }
   return true;
 }
@@ -190,24 +191,31 @@ std::vector<std::string> FullName::directory_parts() const {
       std::string_view(text).substr(kRootLength, last_part_start - kRootLength));
 }
 
-FullName ResolveFullName(std::string_view name, char current_drive,
-                         const CurrentDirectoryOf& current_directory) {
+Resolution TryResolveFullName(std::string_view name, char current_drive,
+                              const CurrentDirectoryOf& current_directory) {
+  Resolution refused;
+  refused.failure = kBadFileName;
+
   char drive = current_drive;
   std::string_view rest = name;
   if (name.size() >= 2 && name[1] == ':') {
     drive = DosUpper(name[0]);
     rest = name.substr(2);
-    if (drive < 'A' || drive > 'Z') RaiseFailure(kDeviceUnavailable);
+    if (drive < 'A' || drive > 'Z') return Resolution{{}, kDeviceUnavailable};
   }
 
   std::vector<std::string> directories;
+  bool from_current = false;
   if (!rest.empty() && IsSeparator(rest.front())) {
     rest.remove_prefix(1);
   } else {
     const std::optional<std::string> path = current_directory(drive);
-    if (!path) RaiseFailure(kDeviceUnavailable);
+    if (!path) return Resolution{{}, kDeviceUnavailable};
     directories = SplitDirectories(*path);
+    from_current = true;
   }
+  // How many directories of the current one the name never leaves.
+  std::size_t kept = directories.size();
 
   PartFitter last;
   while (true) {
@@ -220,36 +228,49 @@ FullName ResolveFullName(std::string_view name, char current_drive,
       // "." and ".." stand for directories, also at the end of a name; any other part that
       // begins with a dot is refused.
       if (part == "..") {
-        if (directories.empty()) RaiseFailure(kBadFileName);
+        if (directories.empty()) return refused;
         directories.pop_back();
+        kept = std::min(kept, directories.size());
       } else if (part != ".") {
-        RaiseFailure(kBadFileName);
+        return refused;
       }
       if (is_last) break;
     } else {
       PartFitter fitter;
-      for (char c : part) fitter.Add(c);
+      for (char c : part) {
+        if (!fitter.Add(c)) return refused;
+      }
       fitter.Finish();
       if (is_last) {
         last = std::move(fitter);
         break;
       }
       // "A\\B" has a part without a name.
-      if (part.empty()) RaiseFailure(kBadFileName);
+      if (part.empty()) return refused;
       directories.push_back(fitter.upper());
     }
     rest.remove_prefix(end + 1);
   }
 
-  FullName full;
+  Resolution resolved;
+  FullName& full = resolved.full;
   full.text = std::string(1, drive) + ":\\";
   for (const std::string& directory : directories) full.text += directory + "\\";
   full.last_part_start = full.text.size();
   full.text += last.upper();
   full.has_wildcard = last.has_wildcard();
   full.spelled_last_part = last.spelled();
-  if (full.text.size() > kMaxFullNameLength) RaiseFailure(kBadFileName);
-  return full;
+  full.from_current_directory = from_current;
+  full.current_parts_kept = from_current ? kept : 0;
+  if (full.text.size() > kMaxFullNameLength) return refused;
+  return resolved;
+}
+
+FullName ResolveFullName(std::string_view name, char current_drive,
+                         const CurrentDirectoryOf& current_directory) {
+  Resolution resolved = TryResolveFullName(name, current_drive, current_directory);
+  if (resolved.failure != 0) RaiseFailure(resolved.failure);
+  return std::move(resolved.full);
 }
 
 bool IsShortName(std::string_view name) {
@@ -263,38 +284,227 @@ bool IsShortName(std::string_view name) {
          std::all_of(extension.begin(), extension.end(), FitsShortName);
 }
 
-std::vector<NamedEntry> NameEntries(std::vector<std::string> real_names) {
-  std::sort(real_names.begin(), real_names.end());
+std::string ShortNameOf(std::string_view real_name) {
+  bool complete = false;
+  const std::string cp437 = LinuxNameToCp437(real_name, complete);
+  return complete && IsShortName(cp437) ? DosUpper(cp437) : std::string();
+}
 
-  // An alias keeps clear of every 8.3 name of the directory, so that an entry with a valid
-  // name never loses it to an alias handed out before its turn.
-  std::set<std::string> taken;
-  std::set<std::string> short_names;
-  for (const std::string& real_name : real_names) {
-    if (IsShortName(real_name)) short_names.insert(DosUpper(real_name));
+DirectoryNames::DirectoryNames(std::vector<std::string> real_names, BirthTimeOf birth_time)
+    : birth_time_(std::move(birth_time)) {
+  entries_.resize(real_names.size());
+  for (std::size_t i = 0; i < real_names.size(); ++i) {
+    entries_[i].real_name = std::move(real_names[i]);
   }
+}
 
-  // The smallest number still free for each stem; names are only ever added, so it never
-  // goes down and the search can resume where it stopped.
-  std::map<std::pair<std::string, std::string>, int> next_number;
+void DirectoryNames::Classify() {
+  if (classified_) return;
+  classified_ = true;
+  order_.resize(entries_.size());
+  for (std::size_t i = 0; i < order_.size(); ++i) order_[i] = i;
+  std::sort(order_.begin(), order_.end(), [this](std::size_t a, std::size_t b) {
+    return entries_[a].real_name < entries_[b].real_name;
+  });
 
-  std::vector<NamedEntry> entries;
-  entries.reserve(real_names.size());
-  for (std::string& real_name : real_names) {
-    std::string dos_name = IsShortName(real_name) ? DosUpper(real_name) : std::string();
-    if (dos_name.empty() || taken.count(dos_name) != 0) {
-      auto stem = AliasStem(real_name);
-      int& number = next_number.try_emplace(stem, 1).first->second;
+  // Entries with the same 8.3 name, but for case.
+  std::unordered_map<std::string, std::vector<std::size_t>> same_short_name;
+  for (std::size_t i : order_) {
+    Entry& entry = entries_[i];
+    bool complete = false;
+    const std::string cp437 = LinuxNameToCp437(entry.real_name, complete);
+    if (complete && IsShortName(cp437)) {
+      entry.short_name = DosUpper(cp437);
+      entry.first = entry.short_name.front();
+      const std::size_t dot = entry.short_name.find('.');
+      if (dot != std::string::npos) entry.extension = entry.short_name.substr(dot + 1);
+      if (entry.short_name.find('~') == std::string::npos) {
+        same_short_name[FoldCase(entry.short_name)].push_back(i);
+      } else {
+        JoinGroup(i, entry.short_name);
+      }
+    } else {
+      auto [base, extension] = AliasStem(cp437);
+      entry.alias_base = std::move(base);
+      entry.extension = std::move(extension);
+      NeedsAlias(i);
+    }
+  }
+  // An 8.3 name without "~" can only be held by an entry of the same name, never by an alias.
+  for (auto& [folded, holders] : same_short_name) {
+    if (holders.size() > 1) SortByAge(holders);
+    entries_[holders.front()].dos_name = entries_[holders.front()].short_name;
+    short_holders_.emplace(folded, holders.front());
+    for (std::size_t k = 1; k < holders.size(); ++k) {
+      Entry& loser = entries_[holders[k]];
+      bool complete = false;
+      loser.alias_base = AliasStem(LinuxNameToCp437(loser.real_name, complete)).first;
+      NeedsAlias(holders[k]);
+    }
+  }
+}
+
+std::vector<std::size_t> DirectoryNames::ShortNameHolders(std::string_view folded) const {
+  std::vector<std::size_t> holders;
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    const std::string& real = entries_[i].real_name;
+    const bool ascii = std::all_of(real.begin(), real.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 128; });
+    // Equal but for case, so valid as well; only names above ASCII need translating.
+    if (ascii) {
+      if (real.size() == folded.size() && SameFolded(real, folded)) holders.push_back(i);
+      continue;
+    }
+    bool complete = false;
+    const std::string cp437 = LinuxNameToCp437(real, complete);
+    if (complete && SameFolded(cp437, folded)) holders.push_back(i);
+  }
+  return holders;
+}
+
+void DirectoryNames::NeedsAlias(std::size_t index) {
+  Entry& entry = entries_[index];
+  entry.wants_alias = true;
+  // The alias begins with its base, or with "~" when it has none.
+  std::string like = entry.alias_base.empty() ? std::string("~") : entry.alias_base.substr(0, 1);
+  if (!entry.extension.empty()) like += "." + entry.extension;
+  JoinGroup(index, like);
+}
+
+void DirectoryNames::JoinGroup(std::size_t index, std::string_view dos_like_name) {
+  entries_[index].first = dos_like_name.front();
+  const std::size_t dot = dos_like_name.find('.');
+  std::string key = FoldCase(dos_like_name.substr(0, 1));
+  if (dot != std::string_view::npos) key += FoldCase(dos_like_name.substr(dot));
+  const auto [found, added] = group_of_key_.try_emplace(key, groups_.size());
+  if (added) groups_.emplace_back();
+  entries_[index].group = found->second;
+  groups_[found->second].members.push_back(index);
+}
+
+void DirectoryNames::SortByAge(std::vector<std::size_t>& indices) {
+  for (std::size_t index : indices) {
+    Entry& entry = entries_[index];
+    if (entry.birth_known) continue;
+    entry.birth = birth_time_ ? birth_time_(entry.real_name) : std::nullopt;
+    entry.birth_known = true;
+  }
+  std::sort(indices.begin(), indices.end(), [this](std::size_t a, std::size_t b) {
+    const std::int64_t age_a = entries_[a].birth.value_or(0);
+    const std::int64_t age_b = entries_[b].birth.value_or(0);
+    return age_a != age_b ? age_a < age_b : entries_[a].real_name < entries_[b].real_name;
+  });
+}
+
+void DirectoryNames::NameGroup(Group& group) {
+  group.named = true;
+  std::vector<std::size_t> order = group.members;
+  if (order.size() > 1) SortByAge(order);
+  // The smallest number not yet tried for each alias base; names are only ever taken, so the
+  // search for the next one resumes where the last stopped.
+  std::unordered_map<std::string, int> next_number;
+  for (std::size_t index : order) {
+    Entry& entry = entries_[index];
+    if (!entry.wants_alias && group.holders.count(FoldCase(entry.short_name)) == 0) {
+      entry.dos_name = entry.short_name;
+    } else {
+      if (!entry.wants_alias) {
+        // An 8.3 name that an older alias holds already.
+        bool complete = false;
+        entry.alias_base = AliasStem(LinuxNameToCp437(entry.real_name, complete)).first;
+      }
+      const std::string base = entry.alias_base.substr(0, kAliasBaseLength);
+      int& number = next_number.try_emplace(FoldCase(base), 1).first->second;
       while (true) {
-        dos_name = MakeAlias(stem.first, stem.second, number);
-        if (taken.count(dos_name) == 0 && short_names.count(dos_name) == 0) break;
-        ++number;
+        entry.dos_name = MakeAlias(base, entry.extension, number++);
+        if (group.holders.count(FoldCase(entry.dos_name)) == 0) break;
       }
     }
-    taken.insert(dos_name);
-    entries.push_back({std::move(real_name), std::move(dos_name)});
+    group.holders.emplace(FoldCase(entry.dos_name), index);
   }
-  return entries;
+}
+
+const std::string& DirectoryNames::DosName(std::size_t index) {
+  Entry& entry = entries_[index];
+  if (!entry.dos_name.empty()) return entry.dos_name;
+  if (!classified_) {
+    // An 8.3 name without "~" is its own unless an older entry spells it in another case.
+    bool complete = false;
+    const std::string cp437 = LinuxNameToCp437(entry.real_name, complete);
+    if (complete && IsShortName(cp437) && cp437.find('~') == std::string::npos) {
+      std::vector<std::size_t> holders = ShortNameHolders(FoldCase(cp437));
+      if (holders.size() > 1) SortByAge(holders);
+      if (holders.front() == index) {
+        entry.dos_name = DosUpper(cp437);
+        return entry.dos_name;
+      }
+    }
+    Classify();
+  }
+  if (entry.dos_name.empty()) NameGroup(groups_[entry.group]);
+  return entry.dos_name;
+}
+
+std::optional<std::size_t> DirectoryNames::Find(std::string_view dos_name) {
+  const std::string folded = FoldCase(dos_name);
+  if (folded.find('~') == std::string::npos) {
+    // No alias holds it: only entries of that 8.3 name compete, and nothing needs naming.
+    if (!classified_) {
+      if (!IsShortName(folded)) return std::nullopt;
+      std::vector<std::size_t> holders = ShortNameHolders(folded);
+      if (holders.empty()) return std::nullopt;
+      if (holders.size() > 1) SortByAge(holders);
+      return holders.front();
+    }
+    const auto holder = short_holders_.find(folded);
+    if (holder == short_holders_.end()) return std::nullopt;
+    return holder->second;
+  }
+  Classify();
+  const std::size_t dot = folded.find('.');
+  std::string key = folded.substr(0, 1);
+  if (dot != std::string::npos) key += folded.substr(dot);
+  const auto group = group_of_key_.find(key);
+  if (group == group_of_key_.end()) return std::nullopt;
+  Group& members = groups_[group->second];
+  if (!members.named) NameGroup(members);
+  const auto holder = members.holders.find(folded);
+  if (holder == members.holders.end()) return std::nullopt;
+  return holder->second;
+}
+
+std::optional<std::size_t> DirectoryNames::IndexOf(std::string_view real_name) const {
+  if (!classified_) {
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+      if (entries_[i].real_name == real_name) return i;
+    }
+    return std::nullopt;
+  }
+  const auto found = std::lower_bound(order_.begin(), order_.end(), real_name,
+                                      [this](std::size_t index, std::string_view name) {
+                                        return entries_[index].real_name < name;
+                                      });
+  if (found == order_.end() || entries_[*found].real_name != real_name) return std::nullopt;
+  return *found;
+}
+
+std::vector<std::size_t> DirectoryNames::Matching(std::string_view pattern) {
+  std::vector<std::size_t> matches;
+  const std::optional<SearchFields> wanted = SplitForSearch(pattern);
+  if (!wanted) return matches;
+  Classify();
+  for (std::size_t i : order_) {
+    // The first character and the extension are known before the name is: entries that
+    // cannot match need no alias.
+    const Entry& entry = entries_[i];
+    if (wanted->name[0] != '?' && wanted->name[0] != FoldCase(entry.first)) continue;
+    std::string extension(kExtensionLength, ' ');
+    if (!FillField(entry.extension, extension) || !FieldMatches(wanted->extension, extension)) {
+      continue;
+    }
+    if (MatchesPattern(pattern, DosName(i))) matches.push_back(i);
+  }
+  return matches;
 }
 
 bool MatchesPattern(std::string_view pattern, std::string_view dos_name) {
@@ -305,10 +515,6 @@ bool MatchesPattern(std::string_view pattern, std::string_view dos_name) {
          FieldMatches(wanted->extension, candidate->extension);
 }
 
-bool SameDosName(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return DosUpper(x) == DosUpper(y);
-         });
-}
+bool SameDosName(std::string_view a, std::string_view b) { return SameFolded(a, b); }
 
 }  // namespace kelmar

@@ -68,25 +68,6 @@ class DirectoryStream {
   DIR* dir_;
 };
 
-DirectoryEntry DescribeEntry(int dir_fd, std::string name) {
-  DirectoryEntry entry;
-  struct stat info {};
-  // Without AT_SYMLINK_NOFOLLOW: a link is what it points to, and a dangling one is kOther.
-  if (RetryOnInterrupt([&] { return fstatat(dir_fd, name.c_str(), &info, 0); }) == 0) {
-    if (S_ISREG(info.st_mode)) {
-      entry.kind = EntryKind::kRegularFile;
-    } else if (S_ISDIR(info.st_mode)) {
-      entry.kind = EntryKind::kDirectory;
-    }
-    entry.identity = {static_cast<std::uint64_t>(info.st_dev),
-                      static_cast<std::uint64_t>(info.st_ino)};
-  }
-  // EROFS as well as EACCES: a read-only file system makes every file read-only.
-  entry.writable = RetryOnInterrupt([&] { return faccessat(dir_fd, name.c_str(), W_OK, 0); }) == 0;
-  entry.name = std::move(name);
-  return entry;
-}
-
 bool IsOneOf(int error, std::initializer_list<int> errors) {
   for (int candidate : errors) {
     if (error == candidate) return true;
@@ -108,31 +89,67 @@ SystemResult<std::string> PosixFileSystem::WorkingDirectory() {
   }
 }
 
-SystemResult<std::vector<DirectoryEntry>> PosixFileSystem::ListDirectory(const std::string& path) {
+SystemResult<std::vector<std::string>> PosixFileSystem::ListDirectory(const std::string& path) {
   const int fd =
       RetryOnInterrupt([&] { return open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
-  if (fd == -1) return Failed<std::vector<DirectoryEntry>>(errno);
+  if (fd == -1) return Failed<std::vector<std::string>>(errno);
   DIR* dir = fdopendir(fd);
   if (dir == nullptr) {
     const int error = errno;
     close(fd);
-    return Failed<std::vector<DirectoryEntry>>(error);
+    return Failed<std::vector<std::string>>(error);
   }
   DirectoryStream stream(dir);
 
-  std::vector<DirectoryEntry> entries;
+  // Names only: what each entry is costs a call of its own, asked for when it is needed.
+  std::vector<std::string> names;
   while (true) {
     errno = 0;
     const dirent* found = readdir(stream.get());
     if (found == nullptr) {
-      if (errno != 0) return Failed<std::vector<DirectoryEntry>>(errno);
+      if (errno != 0) return Failed<std::vector<std::string>>(errno);
       break;
     }
     const std::string_view name = found->d_name;
     if (name == "." || name == "..") continue;
-    entries.push_back(DescribeEntry(dirfd(stream.get()), std::string(name)));
+    names.emplace_back(name);
   }
-  return Succeeded(std::move(entries));
+  return Succeeded(std::move(names));
+}
+
+EntryAttributes PosixFileSystem::Describe(const std::string& path) {
+  EntryAttributes attributes;
+  struct stat info {};
+  // Without AT_SYMLINK_NOFOLLOW: a link is what it points to, and a dangling one is kOther.
+  if (RetryOnInterrupt([&] { return stat(path.c_str(), &info); }) == 0) {
+    if (S_ISREG(info.st_mode)) {
+      attributes.kind = EntryKind::kRegularFile;
+    } else if (S_ISDIR(info.st_mode)) {
+      attributes.kind = EntryKind::kDirectory;
+    }
+    attributes.identity = {static_cast<std::uint64_t>(info.st_dev),
+                           static_cast<std::uint64_t>(info.st_ino)};
+  }
+  return attributes;
+}
+
+bool PosixFileSystem::Writable(const std::string& path) {
+  // EROFS as well as EACCES: a read-only file system makes every file read-only.
+  return RetryOnInterrupt([&] { return access(path.c_str(), W_OK); }) == 0;
+}
+
+SystemResult<EntryBirthTime> PosixFileSystem::BirthTime(const std::string& path) {
+  struct statx info {};
+  if (RetryOnInterrupt([&] {
+        return statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BTIME, &info);
+      }) == -1) {
+    return Failed<EntryBirthTime>(errno);
+  }
+  if ((info.stx_mask & STATX_BTIME) == 0) return Succeeded(EntryBirthTime());
+  constexpr std::int64_t kNanosecondsPerSecond = 1'000'000'000;
+  return Succeeded(
+      EntryBirthTime(static_cast<std::int64_t>(info.stx_btime.tv_sec) * kNanosecondsPerSecond +
+                     static_cast<std::int64_t>(info.stx_btime.tv_nsec)));
 }
 
 SystemResult<int> PosixFileSystem::Open(const std::string& path, Access access) {
@@ -232,8 +249,8 @@ int FailureForError(int error, ErrorSite site) {
 
   switch (site) {
     case ErrorSite::kSearch:
-      // Whatever keeps a search from its directory, it finds nothing there.
-      return kFileNotFound;
+      // A directory that is missing holds no match; one that may not be read is another matter.
+      return IsOneOf(error, {EACCES, EPERM}) ? kPathFileAccessError : kFileNotFound;
     case ErrorSite::kDelete:
       return IsOneOf(error, {EACCES, EPERM, EROFS}) ? kPathFileAccessError : kFileNotFound;
     case ErrorSite::kReadingOpen:
@@ -248,9 +265,6 @@ int FailureForError(int error, ErrorSite site) {
   // A write-protected disk, a running program's text, and lock conflicts.
   if (IsOneOf(error, {EROFS, ETXTBSY, EAGAIN, EWOULDBLOCK, EDEADLK, ENOLCK})) {
     return kPermissionDenied;
-  }
-  if (IsOneOf(error, {EMFILE, ENFILE})) {
-    return site == ErrorSite::kOutputOpen ? kTooManyFiles : kPathFileAccessError;
   }
   if (IsOneOf(error, {EACCES, EPERM, EISDIR})) return kPathFileAccessError;
   return site == ErrorSite::kOutputOpen ? kTooManyFiles : kPathFileAccessError;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -31,14 +32,15 @@ struct FileIdentity {
   bool operator==(const FileIdentity&) const = default;
 };
 
-/// One entry of a Linux directory ("." and ".." are never listed).
-struct DirectoryEntry {
-  std::string name;
+/// What a directory entry is, asked for only of the entries a service uses.
+struct EntryAttributes {
   EntryKind kind = EntryKind::kOther;
-  /// The running user may write it, and its file system is not mounted read-only.
-  bool writable = false;
   FileIdentity identity;  // zero for a dangling link
 };
+
+/// When an entry was made, in nanoseconds since the epoch; nullopt where the file system
+/// keeps no birth time.
+using EntryBirthTime = std::optional<std::int64_t>;
 
 /// The access an open file is granted.
 enum class Access { kReadWrite, kWriteOnly, kReadOnly };
@@ -52,8 +54,15 @@ class FileSystem {
 
   /// The working directory, an absolute Linux path.
   virtual SystemResult<std::string> WorkingDirectory() = 0;
-  /// The entries of a directory, in no particular order.
-  virtual SystemResult<std::vector<DirectoryEntry>> ListDirectory(const std::string& path) = 0;
+  /// The names of a directory's entries, in no particular order ("." and ".." left out).
+  virtual SystemResult<std::vector<std::string>> ListDirectory(const std::string& path) = 0;
+  /// What the entry at `path` is, symbolic links followed; one that cannot be had is kOther.
+  virtual EntryAttributes Describe(const std::string& path) = 0;
+  /// The running user may write the entry at `path`, and its file system is not read-only.
+  virtual bool Writable(const std::string& path) = 0;
+  /// When the entry at `path` itself (a link, not its target) was made; an error (ENOENT)
+  /// when there is no such entry.
+  virtual SystemResult<EntryBirthTime> BirthTime(const std::string& path) = 0;
   /// Opens an existing file; gives its descriptor. Never creates, never truncates.
   virtual SystemResult<int> Open(const std::string& path, Access access) = 0;
   /// Creates a file that must not exist yet, empty, mode 0666 less the umask, and closes it.
@@ -77,7 +86,10 @@ class FileSystem {
 class PosixFileSystem : public FileSystem {
  public:
   SystemResult<std::string> WorkingDirectory() override;
-  SystemResult<std::vector<DirectoryEntry>> ListDirectory(const std::string& path) override;
+  SystemResult<std::vector<std::string>> ListDirectory(const std::string& path) override;
+  EntryAttributes Describe(const std::string& path) override;
+  bool Writable(const std::string& path) override;
+  SystemResult<EntryBirthTime> BirthTime(const std::string& path) override;
   SystemResult<int> Open(const std::string& path, Access access) override;
   SystemStatus CreateExclusive(const std::string& path) override;
   SystemResult<std::size_t> ReadAt(int fd, std::span<char> bytes, std::int64_t offset) override;

@@ -67,11 +67,34 @@ FileTable::FileTable(DosDrive& drive, StandardInputAtEnd standard_input_at_end)
 
 void FileTable::OpenFile(std::string_view name, int number, OpenMode mode) {
   const Device device = DeviceOf(name);
+  // Every directory this open lists, each once, for the DOS names and the Linux names alike.
+  Listings listings;
+  // The directory of the file and, when the file exists, its entry.
+  DosDirectory* directory = nullptr;
+  std::optional<DosEntry> entry;
+  // A name the DOS rules do not find may still be the Linux name of a file; a pattern never is.
+  bool by_linux_name = false;
+  const auto found_by_linux_name = [&] {
+    if (name.find_first_of("*?") != std::string_view::npos) return false;
+    auto found = drive_.FindLinuxFile(name, listings);
+    if (!found) return false;
+    directory = found->first;
+    entry = std::move(found->second);
+    by_linux_name = true;
+    return true;
+  };
+
   FullName full;
   if (device == Device::kNone) {
-    full = drive_.Resolve(name);
+    Resolution resolved = drive_.TryResolve(name);
     // A name that ends at a directory names no file.
-    if (full.has_wildcard || full.last_part().empty()) RaiseFailure(kBadFileName);
+    if (resolved.failure == 0 &&
+        (resolved.full.has_wildcard || resolved.full.last_part().empty())) {
+      resolved.failure = kBadFileName;
+    }
+    if (resolved.failure == kBadFileName && !found_by_linux_name()) RaiseFailure(kBadFileName);
+    if (resolved.failure == kDeviceUnavailable) RaiseFailure(kDeviceUnavailable);
+    full = std::move(resolved.full);
   }
   if (!IsValidNumber(number)) RaiseFailure(kBadFileNameOrNumber);
   if (files_.count(number) != 0) RaiseFailure(kFileAlreadyOpen);
@@ -80,16 +103,29 @@ void FileTable::OpenFile(std::string_view name, int number, OpenMode mode) {
   if (device == Device::kUnavailable) RaiseFailure(kDeviceUnavailable);
 
   // Output mode empties the file at its close, so it must not be one that is open already.
-  if (mode == OpenMode::kOutput) {
+  if (mode == OpenMode::kOutput && !by_linux_name) {
     for (const auto& [open_number, record] : files_) {
       if (record.full_name == full.text) RaiseFailure(kFileAlreadyOpen);
     }
   }
 
-  const SystemResult<DosDirectory> directory = drive_.FindDirectory(full);
-  if (!directory.ok()) RaiseSystemFailure(directory.error, ErrorSite::kDirectoryOnTheWay);
-  const DosEntry* entry = directory.value.Find(full.last_part());
-  if (entry != nullptr) {
+  if (!by_linux_name) {
+    const SystemResult<DosDirectory*> found = drive_.FindDirectory(full, listings);
+    if (!found.ok()) {
+      // Only a path the DOS names do not find may be a Linux one; a folder that cannot be
+      // read is a failure of its own.
+      const int failure = FailureForError(found.error, ErrorSite::kDirectoryOnTheWay);
+      if (failure != kPathNotFound || !found_by_linux_name()) RaiseFailure(failure);
+    } else {
+      directory = found.value;
+      entry = directory->Find(full.last_part());
+      // Before a file is created, too: "fonts 2.sit" is "Fonts 2.sit", not a twin of it.
+      if (!entry && !found_by_linux_name() && mode == OpenMode::kBinaryRead) {
+        RaiseFailure(kFileNotFound);
+      }
+    }
+  }
+  if (entry) {
     // Directories, hidden and system entries are never opened as files.
     if (!entry->is_file() || entry->hidden) RaiseFailure(kPathFileAccessError);
     // A link or another name of an open file is the same file.
@@ -98,16 +134,14 @@ void FileTable::OpenFile(std::string_view name, int number, OpenMode mode) {
         if (record.identity == entry->identity) RaiseFailure(kFileAlreadyOpen);
       }
     }
-  } else if (mode == OpenMode::kBinaryRead) {
-    RaiseFailure(kFileNotFound);
   }
 
   std::string path;
-  if (entry != nullptr) {
-    path = directory.value.PathOf(entry->real_name);
+  if (entry) {
+    path = directory->PathOf(entry->real_name);
   } else {
     // Created under the name as the caller spelled it: "fixed.sit", not "FIXED.SIT".
-    path = directory.value.PathOf(full.spelled_last_part);
+    path = directory->PathOf(full.spelled_last_part);
     // The output is partial from the moment it exists: a signal that comes right after the
     // create must find it registered, to delete it.
     if (mode == OpenMode::kOutput) SetPartialOutput(path);
@@ -126,7 +160,8 @@ void FileTable::OpenFile(std::string_view name, int number, OpenMode mode) {
   const SystemResult<FileIdentity> identity = file_system_.Identity(opened.value);
   if (!identity.ok()) RaiseSystemFailure(identity.error, OpenSite(mode));
   record.identity = identity.value;
-  record.full_name = std::move(full.text);
+  // A file found by its Linux name has no DOS full name; its identity stands for it.
+  record.full_name = by_linux_name ? path : std::move(full.text);
   record.linux_path = std::move(path);
   record.truncation_pending = mode == OpenMode::kOutput;
   files_.emplace(number, std::move(record));

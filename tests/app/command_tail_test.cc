@@ -28,7 +28,17 @@ TEST(CommandTail, FromArguments) {
       {{"\ttab"}, "\tTAB"},      // a tab is no blank
       {{"cut\rhere"}, "CUT"},    // a carriage return ends the tail
       {{"caf\x82"}, "CAF\x82"},  // bytes above 127 unchanged
-      {{"x", "", "y"}, "X  Y"},  // each argument joined by one blank
+      // UTF-8 characters that code page 437 has become its bytes, and keep their case.
+      {{"\xC3\xBC"
+        "ber"},
+       "\x81"
+       "BER"},
+      {{"\xC3\x9C"
+        "ber"},
+       "\x9A"
+       "BER"},
+      {{"\xE6\x97\xA5.sit"}, "\xE6\x97\xA5.SIT"},  // others stay as they were
+      {{"x", "", "y"}, "X  Y"},                    // each argument joined by one blank
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.tail);
@@ -48,10 +58,34 @@ TEST(WantsHelp, Table) {
   };
   // The tail is upper-cased before the test, as CommandTail gives it.
   const Case kCases[] = {
-      {"/H", true},          {"-H", true},   {"X-HY", true},   {"TIMES-HELV", true},
-      {"FONTS /HELP", true}, {"?", true},    {"? ", false},    {"??", false},
-      {"X?", false},         {"", false},    {"FONTS", false}, {"/h", false},  // not upper-cased
-      {"H", false},          {"/ H", false},
+      {"/H", true},
+      {"-H", true},
+      {"X-HY", true},
+      {"TIMES-HELV", true},
+      {"FONTS /HELP", true},
+      {"?", true},
+      {"? ", false},
+      {"??", false},
+      {"X?", false},
+      {"", false},
+      {"FONTS", false},
+      {"/h", false},  // not upper-cased
+      {"H", false},
+      {"/ H", false},
+      // A word with a "/" after its first character is a Linux path and asks for no help.
+      {"/HOME/X/FONTS", false},
+      {"/TMP/HX/FONTS", false},
+      {"HX/FONTS", false},
+      {"A/-H", false},
+      {"X/H", false},
+      {"/H/", false},
+      {"/HELP", true},
+      {"X /H", true},
+      {"/TMP/HX/FONTS /H", true},
+      {"/TMP/HX -H", true},
+      {"/?", true},
+      {"/? ", false},
+      {"//H", false},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.tail);
@@ -59,6 +93,20 @@ TEST(WantsHelp, Table) {
   }
   EXPECT_TRUE(WantsHelp(TailOf({"/h"})));
   EXPECT_TRUE(WantsHelp(TailOf({"--help"})));
+  EXPECT_TRUE(WantsHelp(TailOf({"/help"})));
+  EXPECT_FALSE(WantsHelp(TailOf({"/home/x/FONTS"})));
+  EXPECT_FALSE(WantsHelp(TailOf({"/tmp/hx/FONTS"})));
+}
+
+TEST(WantsVersion, ExactlyTheOneWord) {
+  EXPECT_TRUE(WantsVersion(TailOf({"--version"})));
+  EXPECT_TRUE(WantsVersion(TailOf({"  --version"})));
+  EXPECT_TRUE(WantsVersion(TailOf({"--VERSION"})));
+  EXPECT_FALSE(WantsVersion(TailOf({"--version", "x"})));
+  EXPECT_FALSE(WantsVersion(TailOf({"--version "})));
+  EXPECT_FALSE(WantsVersion(TailOf({"-version"})));
+  EXPECT_FALSE(WantsVersion(TailOf({})));
+  EXPECT_FALSE(WantsHelp(TailOf({"--version"})));
 }
 
 TEST(DeriveBaseName, Table) {

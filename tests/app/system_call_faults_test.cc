@@ -165,7 +165,7 @@ int ExpectedNumber(Step step, Call call, int error) {
   };
   static const Row kTable[] = {
       {Step::kWorkingDirectory, 68, 68, 68, 68},  // no current directory: "Device unavailable"
-      {Step::kListing, 53, 57, 53, 53},           // a folder the search cannot read holds nothing
+      {Step::kListing, 53, 57, 75, 53},           // a refused folder is no empty one
       {Step::kListingFreeSpace, 61, 57, 75, 75},
       {Step::kOnTheWay, 61, 57, 75, 75},
       {Step::kInputOpen, 61, 57, 75, 75},
@@ -215,6 +215,10 @@ std::optional<ErrorSite> SiteOf(Step step) {
   return std::nullopt;
 }
 
+bool IsQuestion(Call call) {
+  return call == Call::kDescribe || call == Call::kWritable || call == Call::kBirthTime;
+}
+
 // The steps of the calls of a run that failed nowhere. A call that reads a folder or the
 // working directory belongs to the next call that does the step's own work.
 std::vector<Step> StepsOf(const std::vector<CallRecord>& calls) {
@@ -256,6 +260,9 @@ std::vector<Step> StepsOf(const std::vector<CallRecord>& calls) {
         steps[i] = Step::kWorkingDirectory;
         break;
       case Call::kListDirectory:
+      case Call::kDescribe:
+      case Call::kWritable:
+      case Call::kBirthTime:
         // Settled below by the call that follows.
         break;
       case Call::kUnlink:
@@ -265,8 +272,9 @@ std::vector<Step> StepsOf(const std::vector<CallRecord>& calls) {
   for (std::size_t i = 0; i < calls.size(); ++i) {
     if (calls[i].call != Call::kListDirectory) continue;
     std::size_t next = i + 1;
-    while (next < calls.size() && (calls[next].call == Call::kListDirectory ||
-                                   calls[next].call == Call::kWorkingDirectory)) {
+    while (next < calls.size() &&
+           (calls[next].call == Call::kListDirectory ||
+            calls[next].call == Call::kWorkingDirectory || IsQuestion(calls[next].call))) {
       ++next;
     }
     if (next == calls.size()) throw std::logic_error("a listing that nothing follows");
@@ -351,6 +359,9 @@ TEST_P(SystemCallFaultsTest, EveryCallFailingEndsSafely) {
   ASSERT_EQ(created.has_value(), !walk.earlier_output);
 
   for (std::size_t i = 0; i < calls.size(); ++i) {
+    // What an entry is, whether it may be written and when it was born are questions whose
+    // failure is an answer (a system entry, read-only, no birth time), never a failure.
+    if (IsQuestion(calls[i].call)) continue;
     for (const int error : kErrors) {
       const CallRecord& call = calls[i];
       SCOPED_TRACE(std::string(CallName(call.call)) + " #" + std::to_string(call.nth) + " of " +
@@ -414,8 +425,7 @@ TEST(FailureScreenCleanUp, AFailureWhileRemovingTheOutputEndsInTheReport) {
       {Call::kUnlink, EIO, kDeviceIoError},
       {Call::kUnlink, EACCES, kPathFileAccessError},
       {Call::kListDirectory, EIO, kDeviceIoError},  // the search for "Fixed.Sit"
-      {Call::kListDirectory, EACCES, kFileNotFound},
-      {Call::kWorkingDirectory, ENOSPC, kDeviceUnavailable},
+      {Call::kListDirectory, EACCES, kPathFileAccessError},
       {Call::kClose, EIO, kDeviceIoError},  // closing the input, before the deletion
   };
   constexpr int kEveryTime = 1000;

@@ -1,6 +1,7 @@
 #include "files/directory_listing.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -91,10 +92,12 @@ TEST_F(DirectoryListingTest, ListsFourEntriesToALine) {
     SCOPED_TRACE(subdirectory);
     file_system_.AddDirectory(dir_ / (subdirectory + "/OLD.SIT"));
     file_system_.SetWorkingDirectory(dir_ / subdirectory);
+    // A run never changes its working directory; a drive made after the change sees it.
+    DosDrive drive(file_system_);
     for (const std::string& file : c.files) WriteFile(subdirectory + "/" + file, "");
     Console console(TopLeft(), device_);
 
-    ListFiles("*.sit", drive_, console);
+    ListFiles("*.sit", drive, console);
     EXPECT_EQ(console.RowText(1), Row("C:\\" + base_ + "\\CASE" + std::to_string(number)));
     for (std::size_t i = 0; i < c.rows.size(); ++i) {
       EXPECT_EQ(console.RowText(static_cast<int>(i) + 2), Row(c.rows[i])) << "row " << i + 2;
@@ -149,7 +152,8 @@ TEST_F(DirectoryListingTest, ShowsTheCurrentDirectoryWhateverThePatternNames) {
   WriteFile("Sub/inner.sit", "");
   WriteFile("outer.sit", "");
   file_system_.SetWorkingDirectory(dir_ / "Sub");
-  ListFiles("..\\*.sit", drive_, console_);
+  DosDrive drive(file_system_);
+  ListFiles("..\\*.sit", drive, console_);
   EXPECT_EQ(Rows(1, 3), (std::vector<std::string>{
                             Row("C:\\" + base_ + "\\SUB"),
                             Row("OUTER   .SIT      "),
@@ -160,10 +164,11 @@ TEST_F(DirectoryListingTest, ShowsTheCurrentDirectoryWhateverThePatternNames) {
 TEST_F(DirectoryListingTest, TheRootLineIsTheDriveAlone) {
   WriteFile("a.sit", "");
   file_system_.SetWorkingDirectory("/");
-  EXPECT_FAILURE(ListFiles("NOSUCH~9.XYZ", drive_, console_), kFileNotFound);
+  DosDrive drive(file_system_);
+  EXPECT_FAILURE(ListFiles("NOSUCH~9.XYZ", drive, console_), kFileNotFound);
   EXPECT_EQ(console_.RowText(1), Row("C:\\"));
 
-  ListFiles("\\" + base_ + "\\*.sit", drive_, console_);
+  ListFiles("\\" + base_ + "\\*.sit", drive, console_);
   EXPECT_EQ(Rows(2, 4), (std::vector<std::string>{
                             Row("C:\\"),
                             Row("A       .SIT      "),
@@ -294,9 +299,9 @@ TEST_F(DirectoryListingTest, DeletionFailuresLeaveTheFilesAlone) {
   };
   const Case kCases[] = {
       {"foo.sit.sit", kBadFileName},
+      // Any other drive is no drive, however the name is written.
       {"D:a.sit", kDeviceUnavailable},
-      // From the root, a missing drive is a search that finds nothing.
-      {"D:\\a.sit", kFileNotFound},
+      {"D:\\a.sit", kDeviceUnavailable},
       {"nodir\\*.*", kFileNotFound},
       {"", kFileNotFound},
       {"b.sit", kFileNotFound},
@@ -309,9 +314,9 @@ TEST_F(DirectoryListingTest, DeletionFailuresLeaveTheFilesAlone) {
 }
 
 // On the real disk: the user's own access decides.
-class RealDeletionTest : public testing::TempDirTest {};
+class RealDiskTest : public testing::TempDirTest {};
 
-TEST_F(RealDeletionTest, AReadOnlyMatchStopsTheDeletion) {
+TEST_F(RealDiskTest, AReadOnlyMatchStopsTheDeletion) {
   for (const char* name : {"a.sit", "b.sit", "c.sit"}) WriteFile(name, "");
   std::filesystem::permissions(dir_ / "b.sit", std::filesystem::perms::owner_read |
                                                    std::filesystem::perms::group_read |
@@ -337,6 +342,30 @@ TEST_F(RealDeletionTest, AReadOnlyMatchStopsTheDeletion) {
   EXPECT_FALSE(Exists("a.sit")) << "the match before it is deleted";
   EXPECT_TRUE(Exists("b.sit"));
   EXPECT_TRUE(Exists("c.sit")) << "the matches after it are untouched";
+}
+
+TEST_F(RealDiskTest, ADirectoryThatMayBeSearchedButNotReadIsNoEmptyOne) {
+  std::filesystem::create_directory(dir_ / "locked");
+  WriteFile("locked/a.sit", "");
+  // Mode 333: the unprivileged user may enter it and make files, but not read its names.
+  std::filesystem::permissions(dir_ / "locked", static_cast<std::filesystem::perms>(0333));
+  std::filesystem::permissions(dir_.path(), std::filesystem::perms::all);
+
+  const std::optional<int> status = testing::RunAsUnprivilegedUser([] {
+    if (chdir("locked") != 0) return 3;
+    PosixFileSystem file_system;
+    DosDrive drive(file_system);
+    testing::NullConsoleDevice device;
+    Console console(ConsoleStart{}, device);
+    try {
+      ListFiles("*.sit", drive, console);
+    } catch (const Failure& failure) {
+      return failure.number() == kPathFileAccessError ? 0 : 1;
+    }
+    return 2;
+  });
+  if (!status) GTEST_SKIP() << "needs root to run a child as an unprivileged user";
+  EXPECT_EQ(*status, 0) << "1: another failure, 2: none, 3: no way in";
 }
 
 }  // namespace

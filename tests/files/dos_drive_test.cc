@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "failures/failure.h"
 #include "support/expect_failure.h"
@@ -21,43 +22,72 @@ class DosDriveTest : public testing::TempDirTest {
   DosDrive drive_{file_system_};
 };
 
+// The real file system, counting what it is asked.
+class CountingFileSystem : public PosixFileSystem {
+ public:
+  std::vector<std::string> listed;
+  int described = 0;
+  int birth_times = 0;
+
+  SystemResult<std::vector<std::string>> ListDirectory(const std::string& path) override {
+    listed.push_back(path);
+    return PosixFileSystem::ListDirectory(path);
+  }
+  EntryAttributes Describe(const std::string& path) override {
+    ++described;
+    return PosixFileSystem::Describe(path);
+  }
+  SystemResult<EntryBirthTime> BirthTime(const std::string& path) override {
+    ++birth_times;
+    return PosixFileSystem::BirthTime(path);
+  }
+};
+
 TEST_F(DosDriveTest, NamesEntriesAsDosSeesThem) {
+  // Oldest first: of two names that differ only in case, the older keeps the 8.3 name.
   WriteFile("fonts.SIT", "");
   WriteFile("TimesNewRomanBold.sit", "");
-  WriteFile("A.SIT", "");
   WriteFile("a.sit", "");
+  // File times tick coarsely; after a pause the next file is younger.
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  WriteFile("A.SIT", "");
   WriteFile(".hidden.sit", "");
   std::filesystem::create_directory(dir_ / "Sub");
   ASSERT_EQ(mkfifo((dir_ / "pipe").c_str(), 0600), 0);
+  if (!file_system_.BirthTime(dir_ / "a.sit").value) GTEST_SKIP() << "no birth times here";
 
-  const SystemResult<std::vector<DosEntry>> entries = drive_.EntriesOf(dir_.path());
-  ASSERT_TRUE(entries.ok());
+  Listings listings;
+  const SystemResult<DosDirectory*> directory = drive_.FindDirectory(drive_.Resolve("x"), listings);
+  ASSERT_TRUE(directory.ok());
   struct Expected {
-    std::string real_name;
     std::string dos_name;
+    std::string real_name;
     EntryKind kind;
     bool hidden;
   };
-  // In the byte order of the real names; the first of two names that differ in case keeps the
-  // 8.3 name, the second gets an alias.
   const Expected kExpected[] = {
-      {".hidden.sit", "HIDDEN~1.SIT", EntryKind::kRegularFile, true},
-      {"A.SIT", "A.SIT", EntryKind::kRegularFile, false},
-      {"Sub", "SUB", EntryKind::kDirectory, false},
-      {"TimesNewRomanBold.sit", "TIMESN~1.SIT", EntryKind::kRegularFile, false},
-      {"a.sit", "A~1.SIT", EntryKind::kRegularFile, false},
-      {"fonts.SIT", "FONTS.SIT", EntryKind::kRegularFile, false},
-      {"pipe", "PIPE", EntryKind::kOther, false},
+      {"FONTS.SIT", "fonts.SIT", EntryKind::kRegularFile, false},
+      {"TIMESN~1.SIT", "TimesNewRomanBold.sit", EntryKind::kRegularFile, false},
+      {"A.SIT", "a.sit", EntryKind::kRegularFile, false},
+      {"A~1.SIT", "A.SIT", EntryKind::kRegularFile, false},
+      {"HIDDEN~1.SIT", ".hidden.sit", EntryKind::kRegularFile, true},
+      {"SUB", "Sub", EntryKind::kDirectory, false},
+      {"PIPE", "pipe", EntryKind::kOther, false},
   };
-  ASSERT_EQ(entries.value.size(), std::size(kExpected));
-  for (std::size_t i = 0; i < std::size(kExpected); ++i) {
-    SCOPED_TRACE(kExpected[i].real_name);
-    EXPECT_EQ(entries.value[i].real_name, kExpected[i].real_name);
-    EXPECT_EQ(entries.value[i].dos_name, kExpected[i].dos_name);
-    EXPECT_EQ(entries.value[i].kind, kExpected[i].kind);
-    EXPECT_EQ(entries.value[i].hidden, kExpected[i].hidden);
-    EXPECT_FALSE(entries.value[i].read_only) << "root may write everything here";
+  for (const Expected& e : kExpected) {
+    SCOPED_TRACE(e.dos_name);
+    const std::optional<DosEntry> entry = directory.value->Find(e.dos_name);
+    ASSERT_TRUE(entry.has_value());
+    EXPECT_EQ(entry->real_name, e.real_name);
+    EXPECT_EQ(entry->dos_name, e.dos_name);
+    EXPECT_EQ(entry->kind, e.kind);
+    EXPECT_EQ(entry->hidden, e.hidden);
   }
+  // The listing order is the byte order of the real names, hidden entries left out.
+  std::vector<std::string> matching;
+  for (const DosEntry& entry : directory.value->Matching("*.*")) matching.push_back(entry.dos_name);
+  EXPECT_EQ(matching, (std::vector<std::string>{"A~1.SIT", "SUB", "TIMESN~1.SIT", "A.SIT",
+                                                "FONTS.SIT", "PIPE"}));
 }
 
 TEST_F(DosDriveTest, CurrentDirectoryIsTheWorkingDirectoryInDosForm) {
@@ -81,10 +111,52 @@ TEST_F(DosDriveTest, CurrentDirectoryIsTheWorkingDirectoryInDosForm) {
     SCOPED_TRACE(c.linux_path);
     std::filesystem::create_directories(dir_ / c.linux_path);
     std::filesystem::current_path(dir_ / c.linux_path);
-    EXPECT_EQ(drive_.CurrentDirectory('C'), *base + c.dos_path);
+    // The run's working directory holds still; a drive made after the change sees it.
+    const DosDrive drive(file_system_);
+    EXPECT_EQ(drive.CurrentDirectory('C'), *base + c.dos_path);
   }
   EXPECT_EQ(drive_.CurrentDirectory('D'), std::nullopt);
   EXPECT_EQ(drive_.CurrentDirectory('A'), std::nullopt);
+}
+
+TEST_F(DosDriveTest, TheWorkingDirectoryIsWorkedOutOnceListingOnlyWhatItMust) {
+  std::filesystem::create_directories(dir_ / "Fonts/Long Name");
+  std::filesystem::create_directories(dir_ / "Other/sub");
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  std::filesystem::create_directories(dir_ / "Other/SUB");
+  if (!file_system_.BirthTime(dir_ / "Other/sub").value) GTEST_SKIP() << "no birth times here";
+  const std::optional<std::string> base = drive_.CurrentDirectory('C');
+  ASSERT_TRUE(base.has_value());
+
+  struct Case {
+    std::string linux_path;           // below the temporary directory
+    std::string dos_path;             // below its DOS form
+    std::vector<std::string> listed;  // below the temporary directory
+  };
+  const Case kCases[] = {
+      // 8.3 names with no other spelling beside them need no listing.
+      {"Fonts", "\\FONTS", {}},
+      // An alias needs the names of its parent.
+      {"Fonts/Long Name", "\\FONTS\\LONGNA~1", {"/Fonts"}},
+      // So does an 8.3 name spelled another way beside it; the older holds it.
+      {"Other/sub", "\\OTHER\\SUB", {"/Other"}},
+      {"Other/SUB", "\\OTHER\\SUB~1", {"/Other"}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.linux_path);
+    std::filesystem::current_path(dir_ / c.linux_path);
+    CountingFileSystem counting;
+    const DosDrive drive(counting);
+    EXPECT_EQ(drive.CurrentDirectory('C'), *base + c.dos_path);
+    std::vector<std::string> expected;
+    for (const std::string& path : c.listed) expected.push_back(dir_.path() + path);
+    EXPECT_EQ(counting.listed, expected);
+    EXPECT_EQ(counting.described, 0) << "only names matter";
+    // Worked out once.
+    drive.Resolve("x.sit");
+    EXPECT_EQ(drive.CurrentDirectory('C'), *base + c.dos_path);
+    EXPECT_EQ(counting.listed, expected);
+  }
 }
 
 TEST(DosDrive, TheRootIsTheEmptyPath) {
@@ -108,7 +180,11 @@ TEST_F(DosDriveTest, ResolvesAgainstDriveC) {
   const std::string base = drive_.CurrentDirectory('C').value();
   EXPECT_EQ(drive_.Resolve("Fixed.Sit").text, "C:\\" + base + "\\FIXED.SIT");
   EXPECT_EQ(drive_.Resolve("c:fixed.sit").text, "C:\\" + base + "\\FIXED.SIT");
+  // Any other drive is no drive, whichever way the name is written.
   EXPECT_FAILURE(drive_.Resolve("D:fixed.sit"), kDeviceUnavailable);
+  EXPECT_FAILURE(drive_.Resolve("D:\\x"), kDeviceUnavailable);
+  EXPECT_FAILURE(drive_.Resolve("a:/x"), kDeviceUnavailable);
+  EXPECT_EQ(drive_.TryResolve("D:\\x").failure, kDeviceUnavailable);
   EXPECT_FAILURE(drive_.Resolve("foo.sit.sit"), kBadFileName);
 }
 
@@ -131,31 +207,158 @@ TEST_F(DosDriveTest, FindsTheDirectoryOfAFullNameByDosNames) {
       {"nodir\\x.sit", ENOENT, ""},
       {"fonts\\nodir\\x.sit", ENOENT, ""},
       {"plain.txt\\x.sit", ENOTDIR, ""},
-      {"D:\\x.sit", ENOENT, ""},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    const SystemResult<DosDirectory> found = drive_.FindDirectory(drive_.Resolve(c.name));
+    Listings listings;
+    const SystemResult<DosDirectory*> found =
+        drive_.FindDirectory(drive_.Resolve(c.name), listings);
     EXPECT_EQ(found.error, c.error);
     if (c.error != 0) continue;
-    EXPECT_EQ(found.value.path, dir_.path() + c.linux_path);
-    EXPECT_FALSE(found.value.is_root);
+    EXPECT_EQ(found.value->path(), dir_.path() + c.linux_path);
+    EXPECT_FALSE(found.value->is_root());
   }
 
-  const SystemResult<DosDirectory> fonts =
-      drive_.FindDirectory(drive_.Resolve("FONTS\\LONGNA~1\\X"));
+  Listings listings;
+  const SystemResult<DosDirectory*> fonts =
+      drive_.FindDirectory(drive_.Resolve("FONTS\\LONGNA~1\\X"), listings);
   ASSERT_TRUE(fonts.ok());
-  const DosEntry* serif = fonts.value.Find("serif.SIT");
-  ASSERT_NE(serif, nullptr) << "found without regard to case";
+  const std::optional<DosEntry> serif = fonts.value->Find("serif.SIT");
+  ASSERT_TRUE(serif.has_value()) << "found without regard to case";
   EXPECT_EQ(serif->real_name, "Serif.sit");
-  EXPECT_EQ(fonts.value.PathOf(serif->real_name), dir_ / "Fonts/Long Name/Serif.sit");
-  EXPECT_EQ(fonts.value.Find("SANS.SIT"), nullptr);
+  EXPECT_EQ(fonts.value->PathOf(serif->real_name), dir_ / "Fonts/Long Name/Serif.sit");
+  EXPECT_EQ(fonts.value->Find("SANS.SIT"), std::nullopt);
 
-  const SystemResult<DosDirectory> root = drive_.FindDirectory(drive_.Resolve("\\x"));
+  const SystemResult<DosDirectory*> root = drive_.FindDirectory(drive_.Resolve("\\x"), listings);
   ASSERT_TRUE(root.ok());
-  EXPECT_EQ(root.value.path, "/");
-  EXPECT_TRUE(root.value.is_root);
-  EXPECT_EQ(root.value.PathOf("tmp"), "/tmp");
+  EXPECT_EQ(root.value->path(), "/");
+  EXPECT_TRUE(root.value->is_root());
+  EXPECT_EQ(root.value->PathOf("tmp"), "/tmp");
+}
+
+TEST_F(DosDriveTest, AnOpenListsOnlyTheDirectoriesOnItsPathEachOnce) {
+  std::filesystem::create_directories(dir_ / "Fonts/Long Name");
+  std::filesystem::create_directories(dir_ / "Other");
+  std::filesystem::current_path(dir_ / "Fonts");
+  CountingFileSystem counting;
+  const DosDrive drive(counting);
+  drive.CurrentDirectory('C');
+
+  struct Case {
+    std::string name;
+    std::vector<std::string> listed;  // below the temporary directory
+  };
+  const Case kCases[] = {
+      // Relative names start at the working directory: nothing above it is listed.
+      {"x.sit", {"/Fonts"}},
+      {"longna~1\\x.sit", {"/Fonts", "/Fonts/Long Name"}},
+      {"..\\x.sit", {""}},
+      {"..\\other\\x.sit", {"", "/Other"}},
+      {"..\\fonts\\..\\other\\x.sit", {"", "/Other"}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    counting.listed.clear();
+    Listings listings;
+    ASSERT_TRUE(drive.FindDirectory(drive.Resolve(c.name), listings).ok());
+    // Looking again in the same listings lists nothing more.
+    ASSERT_TRUE(drive.FindDirectory(drive.Resolve(c.name), listings).ok());
+    std::vector<std::string> expected;
+    for (const std::string& path : c.listed) expected.push_back(dir_.path() + path);
+    EXPECT_EQ(counting.listed, expected);
+  }
+  // A name from the root walks down from the root.
+  counting.listed.clear();
+  Listings listings;
+  ASSERT_TRUE(drive.FindDirectory(drive.Resolve(dir_.path() + "/Fonts/x"), listings).ok());
+  EXPECT_EQ(counting.listed, (std::vector<std::string>{"/", "/tmp", dir_.path(), dir_ / "Fonts"}));
+}
+
+TEST_F(DosDriveTest, AnEightDotThreeNameNeedsNoAliasOrAttributeOfOtherEntries) {
+  for (int i = 0; i < 50; ++i) WriteFile("Times New Roman " + std::to_string(i) + ".sit", "");
+  WriteFile("FONTS.SIT", "");
+  CountingFileSystem counting;
+  const DosDrive drive(counting);
+  drive.CurrentDirectory('C');
+  counting.described = 0;
+  counting.birth_times = 0;
+  Listings listings;
+  const SystemResult<DosDirectory*> directory =
+      drive.FindDirectory(drive.Resolve("fonts.sit"), listings);
+  ASSERT_TRUE(directory.ok());
+  ASSERT_TRUE(directory.value->Find("FONTS.SIT").has_value());
+  EXPECT_EQ(counting.birth_times, 0);
+  EXPECT_EQ(counting.described, 1) << "only the entry that is used";
+  // An alias needs the birth times of the entries that compete for it, and no more.
+  WriteFile("Other Long Name.sit", "");
+  Listings again;
+  ASSERT_TRUE(drive.FindDirectory(drive.Resolve("x"), again).value->Find("OTHERL~1.SIT"));
+  EXPECT_EQ(counting.birth_times, 0);
+  ASSERT_TRUE(again.begin()->second.Find("TIMESN~7.SIT"));
+  EXPECT_EQ(counting.birth_times, 50);
+}
+
+TEST_F(DosDriveTest, FindsFilesByTheirLinuxNames) {
+  std::filesystem::create_directories(dir_ / "My Fonts/Old Ones");
+  WriteFile("Times New Roman.sit", "");
+  WriteFile("helvetica.sit", "");
+  WriteFile(".Hidden Font.sit", "");
+  WriteFile("My Fonts/Old Ones/Garamond Bold.sit", "");
+  WriteFile(
+      "\xC3\xBC"
+      "ber alles.sit",
+      "");
+  ASSERT_EQ(mkfifo((dir_ / "A Pipe.sit").c_str(), 0600), 0);
+  std::filesystem::create_directory(dir_ / "A Folder.sit");
+  std::filesystem::create_directories(dir_ / "Work Dir");
+  std::filesystem::current_path(dir_ / "Work Dir");
+  const DosDrive drive(file_system_);
+
+  struct Case {
+    std::string name;
+    std::string found;  // below the temporary directory; empty when nothing is found
+  };
+  const Case kCases[] = {
+      {"../Times New Roman.sit", "/Times New Roman.sit"},
+      {"..\\TIMES NEW ROMAN.SIT", "/Times New Roman.sit"},  // another case
+      {"../HELVETICA.sit", "/helvetica.sit"},
+      {"../\x81"
+       "BER ALLES.sit",
+       "/\xC3\xBC"
+       "ber alles.sit"},  // code page 437 from the keyboard
+      {"../\x9A"
+       "BER ALLES.sit",
+       "/\xC3\xBC"
+       "ber alles.sit"},
+      {"../Times New Romans.sit", ""},  // missing
+      {"../.Hidden Font.sit", ""},
+      {"../A Pipe.sit", ""},    // a FIFO, never opened
+      {"../A Folder.sit", ""},  // a directory
+      {"../my fonts/OLD ONES/garamond bold.sit", "/My Fonts/Old Ones/Garamond Bold.sit"},
+      {"../No Such Folder/Garamond Bold.sit", ""},
+      {dir_.path() + "/My Fonts/Old Ones/Garamond Bold.sit",
+       "/My Fonts/Old Ones/Garamond Bold.sit"},
+      {"../My Fonts/Old Ones/../../helvetica.sit", "/helvetica.sit"},
+      {"./../Times New Roman.sit", "/Times New Roman.sit"},
+      {"../Times\x01New Roman.sit", ""},  // a control byte
+      {"..", ""},
+      {"", ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Listings listings;
+    const auto found = drive.FindLinuxFile(c.name, listings);
+    if (c.found.empty()) {
+      EXPECT_FALSE(found.has_value());
+      continue;
+    }
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(found->first->PathOf(found->second.real_name), dir_.path() + c.found);
+    EXPECT_TRUE(found->second.is_file());
+  }
+  // A path longer than Linux takes names nothing.
+  Listings listings;
+  EXPECT_FALSE(drive.FindLinuxFile("../" + std::string(4100, 'x'), listings).has_value());
 }
 
 }  // namespace

@@ -52,14 +52,17 @@ std::string Transcript(FileSystem& fs, const std::string& root) {
         << "\"\n";
   };
 
-  SystemResult<std::vector<DirectoryEntry>> listed = fs.ListDirectory(root);
-  std::sort(listed.value.begin(), listed.value.end(),
-            [](const DirectoryEntry& a, const DirectoryEntry& b) { return a.name < b.name; });
+  SystemResult<std::vector<std::string>> listed = fs.ListDirectory(root);
+  std::sort(listed.value.begin(), listed.value.end());
   out << "list: " << error_name(listed.error) << "\n";
-  for (const DirectoryEntry& entry : listed.value) {
-    out << "  " << entry.name << " " << KindName(entry.kind) << (entry.writable ? " w" : "")
-        << (entry.identity == FileIdentity{} ? " no identity" : "") << "\n";
+  for (const std::string& name : listed.value) {
+    const EntryAttributes entry = fs.Describe(path(name));
+    const SystemResult<EntryBirthTime> born = fs.BirthTime(path(name));
+    out << "  " << name << " " << KindName(entry.kind) << (fs.Writable(path(name)) ? " w" : "")
+        << (entry.identity == FileIdentity{} ? " no identity" : "")
+        << " birth: " << error_name(born.error) << "\n";
   }
+  out << "birth missing: " << error_name(fs.BirthTime(path("missing")).error) << "\n";
   for (const char* name : {"a.txt", "missing", "to-sub"}) {
     out << "list " << name << ": " << error_name(fs.ListDirectory(path(name)).error) << "\n";
   }
@@ -141,10 +144,10 @@ TEST(FakeFileSystem, ModesRefuseTheOwner) {
   EXPECT_TRUE(fake.Open("/ro.txt", Access::kReadOnly).ok());
   EXPECT_EQ(fake.CreateExclusive("/locked/new").error, EACCES);
   EXPECT_EQ(fake.ListDirectory("/unreadable").error, EACCES);
-  const SystemResult<std::vector<DirectoryEntry>> root = fake.ListDirectory("/");
+  const SystemResult<std::vector<std::string>> root = fake.ListDirectory("/");
   ASSERT_TRUE(root.ok());
-  for (const DirectoryEntry& entry : root.value) {
-    EXPECT_EQ(entry.writable, entry.name == "unreadable") << entry.name;
+  for (const std::string& name : root.value) {
+    EXPECT_EQ(fake.Writable("/" + name), name == "unreadable") << name;
   }
 
   fake.set_read_only(true);
@@ -184,12 +187,20 @@ TEST(FakeFileSystem, EntriesAreBornInTheOrderTheyAreMade) {
   FakeFileSystem fake;
   fake.AddFile("/z.txt");
   fake.AddFile("/a.txt");
-  EXPECT_LT(fake.BirthTime("/z.txt"), fake.BirthTime("/a.txt"));
+  EXPECT_LT(fake.BirthTimeOf("/z.txt"), fake.BirthTimeOf("/a.txt"));
   fake.SetBirthTime("/z.txt", 5);
-  EXPECT_EQ(fake.BirthTime("/z.txt"), 5);
+  EXPECT_EQ(fake.BirthTimeOf("/z.txt"), 5);
   fake.AddHardLink("/again.txt", "/a.txt");
-  EXPECT_EQ(fake.BirthTime("/again.txt"), fake.BirthTime("/a.txt"));
-  EXPECT_EQ(fake.BirthTime("/missing"), std::nullopt);
+  EXPECT_EQ(fake.BirthTimeOf("/again.txt"), fake.BirthTimeOf("/a.txt"));
+  EXPECT_EQ(fake.BirthTimeOf("/missing"), std::nullopt);
+
+  // Through the interface: the entry's own birth, and none where the disk keeps none.
+  fake.AddLink("/link", "/a.txt");
+  EXPECT_EQ(fake.BirthTime("/z.txt").value, EntryBirthTime(5));
+  EXPECT_GT(fake.BirthTime("/link").value, fake.BirthTime("/a.txt").value);
+  EXPECT_EQ(fake.BirthTime("/missing").error, ENOENT);
+  fake.set_birth_times_kept(false);
+  EXPECT_EQ(fake.BirthTime("/z.txt").value, std::nullopt);
 }
 
 }  // namespace

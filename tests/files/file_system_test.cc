@@ -18,14 +18,7 @@ namespace {
 
 using FileSystemTest = testing::TempDirTest;
 
-const DirectoryEntry* FindEntry(const std::vector<DirectoryEntry>& entries,
-                                const std::string& name) {
-  const auto found = std::find_if(entries.begin(), entries.end(),
-                                  [&](const DirectoryEntry& e) { return e.name == name; });
-  return found == entries.end() ? nullptr : &*found;
-}
-
-TEST_F(FileSystemTest, ListsEntriesWithWhatTheyAreFollowingLinks) {
+TEST_F(FileSystemTest, ListsNamesAndDescribesEntriesFollowingLinks) {
   WriteFile("file.sit", "x");
   std::filesystem::create_directory(dir_ / "Sub");
   std::filesystem::create_symlink("file.sit", dir_ / "to-file");
@@ -34,8 +27,12 @@ TEST_F(FileSystemTest, ListsEntriesWithWhatTheyAreFollowingLinks) {
   ASSERT_EQ(mkfifo((dir_ / "fifo").c_str(), 0600), 0);
 
   PosixFileSystem file_system;
-  const SystemResult<std::vector<DirectoryEntry>> listed = file_system.ListDirectory(dir_.path());
+  SystemResult<std::vector<std::string>> listed = file_system.ListDirectory(dir_.path());
   ASSERT_TRUE(listed.ok()) << listed.error;
+  std::sort(listed.value.begin(), listed.value.end());
+  // "." and ".." are left out.
+  EXPECT_EQ(listed.value,
+            (std::vector<std::string>{"Sub", "dangling", "fifo", "file.sit", "to-dir", "to-file"}));
 
   struct Case {
     std::string name;
@@ -45,17 +42,34 @@ TEST_F(FileSystemTest, ListsEntriesWithWhatTheyAreFollowingLinks) {
       {"file.sit", EntryKind::kRegularFile}, {"Sub", EntryKind::kDirectory},
       {"to-file", EntryKind::kRegularFile},  {"to-dir", EntryKind::kDirectory},
       {"dangling", EntryKind::kOther},       {"fifo", EntryKind::kOther},
+      {"missing", EntryKind::kOther},
   };
-  EXPECT_EQ(listed.value.size(), std::size(kCases)) << "\".\" and \"..\" are left out";
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    const DirectoryEntry* entry = FindEntry(listed.value, c.name);
-    ASSERT_NE(entry, nullptr);
-    EXPECT_EQ(entry->kind, c.kind);
+    EXPECT_EQ(file_system.Describe(dir_ / c.name).kind, c.kind);
   }
   // A link has the identity of the file it points to.
-  EXPECT_EQ(FindEntry(listed.value, "to-file")->identity,
-            FindEntry(listed.value, "file.sit")->identity);
+  EXPECT_EQ(file_system.Describe(dir_ / "to-file").identity,
+            file_system.Describe(dir_ / "file.sit").identity);
+  EXPECT_EQ(file_system.Describe(dir_ / "dangling").identity, FileIdentity{});
+}
+
+TEST_F(FileSystemTest, GivesBirthTimesOfEntriesThemselves) {
+  WriteFile("first", "");
+  WriteFile("second", "");
+  std::filesystem::create_symlink("missing", dir_ / "dangling");
+  PosixFileSystem file_system;
+  const EntryBirthTime first = file_system.BirthTime(dir_ / "first").value;
+  if (!first) GTEST_SKIP() << "this file system keeps no birth times";
+  const EntryBirthTime second = file_system.BirthTime(dir_ / "second").value;
+  ASSERT_TRUE(second.has_value());
+  EXPECT_LE(*first, *second);
+  // A dangling link has a birth of its own.
+  EXPECT_TRUE(file_system.BirthTime(dir_ / "dangling").value.has_value());
+  EXPECT_EQ(file_system.BirthTime(dir_ / "missing").error, ENOENT);
+  // Writing to a file leaves its birth alone.
+  WriteFile("first", "more");
+  EXPECT_EQ(file_system.BirthTime(dir_ / "first").value, first);
 }
 
 TEST_F(FileSystemTest, TellsWhatTheUnprivilegedUserMayWrite) {
@@ -70,12 +84,9 @@ TEST_F(FileSystemTest, TellsWhatTheUnprivilegedUserMayWrite) {
   const std::string path = dir_.path();
   const std::optional<int> status = testing::RunAsUnprivilegedUser([&] {
     PosixFileSystem file_system;
-    const auto listed = file_system.ListDirectory(path);
-    if (!listed.ok()) return 1;
-    const DirectoryEntry* open = FindEntry(listed.value, "open.sit");
-    const DirectoryEntry* locked = FindEntry(listed.value, "locked.sit");
-    if (open == nullptr || locked == nullptr) return 2;
-    return open->writable && !locked->writable ? 0 : 3;
+    const bool open = file_system.Writable(path + "/open.sit");
+    const bool locked = file_system.Writable(path + "/locked.sit");
+    return open && !locked ? 0 : 3;
   });
   if (!status) GTEST_SKIP() << "needs root to run a child as an unprivileged user";
   EXPECT_EQ(*status, 0);
@@ -198,9 +209,11 @@ TEST(FailureForError, MapsErrnoByWhereItWasMet) {
       {EIO, ErrorSite::kTransfer, kDeviceIoError},
       {EIO, ErrorSite::kSearch, kDeviceIoError},
       {EIO, ErrorSite::kDelete, kDeviceIoError},
-      // A search that cannot read its directory finds nothing.
+      // A search of a missing directory finds nothing; one it may not read is refused.
       {ENOENT, ErrorSite::kSearch, kFileNotFound},
-      {EACCES, ErrorSite::kSearch, kFileNotFound},
+      {ENOTDIR, ErrorSite::kSearch, kFileNotFound},
+      {EACCES, ErrorSite::kSearch, kPathFileAccessError},
+      {EPERM, ErrorSite::kSearch, kPathFileAccessError},
       // A deletion refused for lack of access, or for anything else.
       {EACCES, ErrorSite::kDelete, kPathFileAccessError},
       {EPERM, ErrorSite::kDelete, kPathFileAccessError},

@@ -1,7 +1,9 @@
 #include "files/file_table.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -68,7 +70,8 @@ TEST_F(FileTableTest, OpensFilesByTheirDosNames) {
       {"FONTS.sit", "fonts", "fonts.SIT"},
       {"Fonts.Sit", "fonts", "fonts.SIT"},
       {"timesn~1.sit", "times", "TimesNewRomanBold.sit"},
-      // Two names that differ in case: the first in byte order keeps the 8.3 name.
+      // Two names that differ in case: the older (here, or else the first in byte order) keeps
+      // the 8.3 name.
       {"a.sit", "upper", "A.SIT"},
       {"A~1.SIT", "lower", "a.sit"},
   };
@@ -112,6 +115,119 @@ TEST_F(FileTableTest, NeverOpensDirectoriesHiddenOrSystemEntries) {
   }
   EXPECT_EQ(EntryCount(), 4u) << "nothing created";
   EXPECT_EQ(ReadFile(".hid.sit"), "secret");
+}
+
+TEST_F(FileTableTest, OpensByTheLinuxNameWhatTheDosNamesDoNotFind) {
+  WriteFile("Times New Roman.sit", "times");
+  WriteFile("helvetica.sit", "helv");
+  WriteFile("Fonts 2.sit", "fonts");
+  std::filesystem::create_directory(dir_ / "My Fonts");
+  WriteFile("My Fonts/Garamond.sit", "gara");
+  WriteFile("My Fonts/Garamond Bold.sit", "bold");
+  const std::string here = dir_.path().substr(dir_.path().rfind('/') + 1);
+
+  struct Case {
+    std::string name;
+    std::string real_name;
+  };
+  const Case kCases[] = {
+      // Refused by the DOS rules (64).
+      {"Times New Roman.sit", "Times New Roman.sit"},
+      {"TIMES NEW ROMAN.sit", "Times New Roman.sit"},
+      {"HELVETICA.sit", "helvetica.sit"},
+      {"MY FONTS/GARAMOND BOLD.sit", "My Fonts/Garamond Bold.sit"},
+      {dir_.path() + "/My Fonts/Garamond Bold.sit", "My Fonts/Garamond Bold.sit"},
+      {"..\\" + here + "\\my fonts\\garamond bold.sit", "My Fonts/Garamond Bold.sit"},
+      // No such file among the DOS names (53, or a file binary mode would create), no such
+      // directory (76).
+      {"fonts 2.sit", "Fonts 2.sit"},
+      {"my fonts\\garamond.sit", "My Fonts/Garamond.sit"},
+  };
+  for (const OpenMode mode : {OpenMode::kBinaryRead, OpenMode::kBinary}) {
+    for (const Case& c : kCases) {
+      SCOPED_TRACE(c.name);
+      table_.OpenFile(c.name, 1, mode);
+      EXPECT_EQ(table_.LinuxPathOf(1), dir_ / c.real_name);
+      EXPECT_EQ(Read(1, 4), ReadFile(c.real_name).substr(0, 4));
+      table_.CloseFile({1});
+    }
+  }
+  EXPECT_EQ(EntryCount(), 4u) << "nothing created";
+}
+
+TEST_F(FileTableTest, LinuxNamesThatNameNothingLeaveTheDosFailure) {
+  WriteFile("Times New Roman.sit", "times");
+  WriteFile(".Hidden Font.sit", "hidden");
+  WriteFile("Wild*Card.sit", "wild");
+  WriteFile("Control\x01Name.sit", "control");
+  ASSERT_EQ(mkfifo((dir_ / "Named Pipe.sit").c_str(), 0600), 0);
+  std::filesystem::create_directory(dir_ / "Some Folder.sit");
+  const int unix_socket = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_NE(unix_socket, -1);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socket_path = dir_ / "Unix Socket.sit";
+  std::strncpy(address.sun_path, socket_path.c_str(), sizeof(address.sun_path) - 1);
+  ASSERT_EQ(bind(unix_socket, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+
+  struct Case {
+    std::string name;
+    int failure;
+  };
+  const Case kCases[] = {
+      {"Times New Romans.sit", kBadFileName},  // no such file
+      {".Hidden Font.sit", kBadFileName},
+      {"Named Pipe.sit", kBadFileName},  // a FIFO: never opened, so nothing hangs
+      {"Unix Socket.sit", kBadFileName},
+      {"Some Folder.sit", kBadFileName},
+      {"No Such Folder/Times New Roman.sit", kBadFileName},
+      {"no such\\Times.sit", kPathNotFound},
+      {"Times.sit", kFileNotFound},
+      {"Wild*Card.sit", kBadFileName},  // a pattern is never a Linux name
+      {"Control\x01Name.sit", kBadFileName},
+      {std::string(5000, 'x') + ".sit", kBadFileName},  // longer than a Linux path may be
+  };
+  for (const OpenMode mode : {OpenMode::kBinaryRead, OpenMode::kBinary, OpenMode::kOutput}) {
+    for (const Case& c : kCases) {
+      SCOPED_TRACE(c.name.substr(0, 40));
+      // Binary and output mode create a missing file that the DOS names would find.
+      const int failure =
+          mode != OpenMode::kBinaryRead && c.failure == kFileNotFound ? 0 : c.failure;
+      EXPECT_EQ(FailureOf([&] { table_.OpenFile(c.name, 1, mode); }), failure);
+      table_.CloseFile({1});
+      if (failure == 0) std::filesystem::remove(dir_ / "Times.sit");
+    }
+  }
+  close(unix_socket);
+  EXPECT_EQ(EntryCount(), 7u) << "nothing created";
+  EXPECT_EQ(ReadFile(".Hidden Font.sit"), "hidden");
+}
+
+TEST_F(FileTableTest, OutputModeRefusesTheInputUnderItsLinuxNames) {
+  const std::string contents = "the input must survive";
+  WriteFile("Times New Roman.sit", contents);
+  std::filesystem::create_hard_link(dir_ / "Times New Roman.sit", dir_ / "Hard Link Name.sit");
+  std::filesystem::create_symlink("Times New Roman.sit", dir_ / "Soft Link Name.sit");
+  WriteFile("SHORT.SIT", contents);
+  std::filesystem::create_symlink("SHORT.SIT", dir_ / "Long Link To Short.sit");
+
+  struct Case {
+    std::string input;
+    std::string output;
+  };
+  const Case kCases[] = {
+      {"Times New Roman.sit", "Times New Roman.sit"}, {"Times New Roman.sit", "Hard Link Name.sit"},
+      {"Times New Roman.sit", "soft link name.sit"},  {"Hard Link Name.sit", "TIMESN~1.SIT"},
+      {"short.sit", "Long Link To Short.sit"},        {"Long Link To Short.sit", "short.sit"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.input + " then " + c.output);
+    table_.OpenFile(c.input, 1, OpenMode::kBinaryRead);
+    EXPECT_FAILURE(table_.OpenFile(c.output, 2, OpenMode::kOutput), kFileAlreadyOpen);
+    table_.CloseFile({});
+    EXPECT_EQ(ReadFile("Times New Roman.sit"), contents);
+    EXPECT_EQ(ReadFile("SHORT.SIT"), contents);
+  }
 }
 
 TEST_F(FileTableTest, CreatesMissingFilesUnderTheNameAsSpelled) {
@@ -275,6 +391,7 @@ TEST_F(FileTableTest, OpenFailsInTheOrderOfItsSteps) {
       {"LPT4:", 2, OpenMode::kBinary, kBadFileName},
       {"a?.sit", 0, OpenMode::kBinary, kBadFileName},
       {"D:x.sit", 0, OpenMode::kBinary, kDeviceUnavailable},
+      {"D:\\x.sit", 0, OpenMode::kBinary, kDeviceUnavailable},
       // Then the number.
       {"x.sit", 0, OpenMode::kBinary, kBadFileNameOrNumber},
       {"x.sit", 256, OpenMode::kBinary, kBadFileNameOrNumber},
@@ -296,7 +413,6 @@ TEST_F(FileTableTest, OpenFailsInTheOrderOfItsSteps) {
       {"nodir\\x.sit", 2, OpenMode::kBinary, kPathNotFound},
       {"nodir\\x.sit", 2, OpenMode::kOutput, kPathNotFound},
       {"taken.sit\\x.sit", 2, OpenMode::kBinary, kPathNotFound},
-      {"D:\\x.sit", 2, OpenMode::kBinary, kPathNotFound},
       {"missing.sit", 2, OpenMode::kBinaryRead, kFileNotFound},
       {"sub", 2, OpenMode::kBinary, kPathFileAccessError},
   };

@@ -86,6 +86,12 @@ const char* CallName(Call call) {
       return "WorkingDirectory";
     case Call::kListDirectory:
       return "ListDirectory";
+    case Call::kDescribe:
+      return "Describe";
+    case Call::kWritable:
+      return "Writable";
+    case Call::kBirthTime:
+      return "BirthTime";
     case Call::kOpen:
       return "Open";
     case Call::kCreateExclusive:
@@ -261,7 +267,7 @@ bool FakeFileSystem::Exists(const std::string& path) const {
   return Walk(path, false).node != nullptr;
 }
 
-std::optional<std::int64_t> FakeFileSystem::BirthTime(const std::string& path) const {
+std::optional<std::int64_t> FakeFileSystem::BirthTimeOf(const std::string& path) const {
   const Found found = Walk(path, true);
   if (found.node == nullptr) return std::nullopt;
   return found.node->birth_time;
@@ -323,28 +329,55 @@ SystemResult<std::string> FakeFileSystem::WorkingDirectory() {
   });
 }
 
-SystemResult<std::vector<DirectoryEntry>> FakeFileSystem::ListDirectory(const std::string& path) {
-  using Result = SystemResult<std::vector<DirectoryEntry>>;
-  return Perform<Result>(Call::kListDirectory, path, {}, [&] {
+SystemResult<std::vector<std::string>> FakeFileSystem::ListDirectory(const std::string& path) {
+  using Names = std::vector<std::string>;
+  return Perform<SystemResult<Names>>(Call::kListDirectory, path, {}, [&] {
     const Found found = Walk(path, true);
-    if (found.node == nullptr) return Failed<std::vector<DirectoryEntry>>(found.error);
-    if (found.node->kind != Kind::kDirectory) return Failed<std::vector<DirectoryEntry>>(ENOTDIR);
-    if ((found.node->mode & kOwnerRead) == 0) return Failed<std::vector<DirectoryEntry>>(EACCES);
-    std::vector<DirectoryEntry> entries;
-    for (const auto& [name, child] : found.node->children) {
-      std::shared_ptr<Node> target = child;
-      if (child->kind == Kind::kLink) target = Walk(path + "/" + name, true).node;
-      DirectoryEntry entry;
-      entry.name = name;
-      if (target != nullptr) {
-        if (target->kind == Kind::kFile) entry.kind = EntryKind::kRegularFile;
-        if (target->kind == Kind::kDirectory) entry.kind = EntryKind::kDirectory;
-        entry.writable = !read_only_ && (target->mode & kOwnerWrite) != 0;
-        entry.identity = {kDevice, target->inode};
-      }
-      entries.push_back(std::move(entry));
-    }
-    return Succeeded(std::move(entries));
+    if (found.node == nullptr) return Failed<Names>(found.error);
+    if (found.node->kind != Kind::kDirectory) return Failed<Names>(ENOTDIR);
+    if ((found.node->mode & kOwnerRead) == 0) return Failed<Names>(EACCES);
+    Names names;
+    for (const auto& child : found.node->children) names.push_back(child.first);
+    return Succeeded(std::move(names));
+  });
+}
+
+EntryAttributes FakeFileSystem::Describe(const std::string& path) {
+  // A failed stat leaves the entry as the real one does: kOther, no identity.
+  return Perform<SystemResult<EntryAttributes>>(
+             Call::kDescribe, path, {},
+             [&] {
+               const Found found = Walk(path, true);
+               EntryAttributes attributes;
+               if (found.node == nullptr) return Failed<EntryAttributes>(found.error);
+               if (found.node->kind == Kind::kFile) attributes.kind = EntryKind::kRegularFile;
+               if (found.node->kind == Kind::kDirectory) attributes.kind = EntryKind::kDirectory;
+               attributes.identity = {kDevice, found.node->inode};
+               return Succeeded(attributes);
+             })
+      .value;
+}
+
+bool FakeFileSystem::Writable(const std::string& path) {
+  return Perform<SystemResult<bool>>(Call::kWritable, path, {},
+                                     [&] {
+                                       const Found found = Walk(path, true);
+                                       if (found.node == nullptr) return Failed<bool>(found.error);
+                                       if (read_only_) return Failed<bool>(EROFS);
+                                       if ((found.node->mode & kOwnerWrite) == 0)
+                                         return Failed<bool>(EACCES);
+                                       return Succeeded(true);
+                                     })
+      .value;
+}
+
+SystemResult<EntryBirthTime> FakeFileSystem::BirthTime(const std::string& path) {
+  return Perform<SystemResult<EntryBirthTime>>(Call::kBirthTime, path, {}, [&] {
+    // The entry itself: a link's own birth, not its target's.
+    const Found found = Walk(path, false);
+    if (found.node == nullptr) return Failed<EntryBirthTime>(found.error);
+    if (!birth_times_kept_) return Succeeded(EntryBirthTime());
+    return Succeeded(EntryBirthTime(found.node->birth_time));
   });
 }
 

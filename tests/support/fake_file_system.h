@@ -16,6 +16,9 @@ namespace kelmar::testing {
 enum class Call {
   kWorkingDirectory,
   kListDirectory,
+  kDescribe,
+  kWritable,
+  kBirthTime,
   kOpen,
   kCreateExclusive,
   kReadAt,
@@ -70,6 +73,8 @@ class FakeFileSystem : public FileSystem {
   void SetBirthTime(const std::string& path, std::int64_t nanoseconds);
   void SetWorkingDirectory(const std::string& path) { working_directory_ = path; }
   void set_free_space(std::uint64_t bytes) { free_space_ = bytes; }
+  /// As if the file system kept no birth times: BirthTime gives none.
+  void set_birth_times_kept(bool kept) { birth_times_kept_ = kept; }
   /// As if mounted read-only: every change is EROFS, and nothing is writable.
   void set_read_only(bool read_only) { read_only_ = read_only; }
 
@@ -79,7 +84,7 @@ class FakeFileSystem : public FileSystem {
   std::optional<std::string> Contents(const std::string& path) const;
   /// Whether `path` names an entry (a link counts, dangling or not).
   bool Exists(const std::string& path) const;
-  std::optional<std::int64_t> BirthTime(const std::string& path) const;
+  std::optional<std::int64_t> BirthTimeOf(const std::string& path) const;
   /// Descriptors open now: a run that closes what it opens leaves none.
   int open_descriptors() const { return static_cast<int>(descriptors_.size()); }
 
@@ -95,7 +100,10 @@ class FakeFileSystem : public FileSystem {
   int CallCount(Call call) const { return counts_[static_cast<int>(call)]; }
 
   SystemResult<std::string> WorkingDirectory() override;
-  SystemResult<std::vector<DirectoryEntry>> ListDirectory(const std::string& path) override;
+  SystemResult<std::vector<std::string>> ListDirectory(const std::string& path) override;
+  EntryAttributes Describe(const std::string& path) override;
+  bool Writable(const std::string& path) override;
+  SystemResult<EntryBirthTime> BirthTime(const std::string& path) override;
   SystemResult<int> Open(const std::string& path, Access access) override;
   SystemStatus CreateExclusive(const std::string& path) override;
   SystemResult<std::size_t> ReadAt(int fd, std::span<char> bytes, std::int64_t offset) override;
@@ -142,6 +150,7 @@ class FakeFileSystem : public FileSystem {
   std::string working_directory_ = "/";
   std::uint64_t free_space_ = 1'000'000;
   bool read_only_ = false;
+  bool birth_times_kept_ = true;
   std::uint64_t next_inode_ = 2;
   std::int64_t next_birth_ = 1'000'000'000;
   std::map<int, Descriptor> descriptors_;

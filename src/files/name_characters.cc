@@ -1,0 +1,156 @@
+#include "files/name_characters.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <optional>
+
+#include "console/cp437.h"
+
+namespace kelmar {
+namespace {
+
+constexpr std::uint8_t kFirstHighByte = 128;
+
+// Lower- and upper-case pairs of code page 437 beyond a-z: ç Ç, ü Ü, é É, ä Ä, å Å, æ Æ,
+// ö Ö, ñ Ñ, σ Σ, φ Φ.
+constexpr std::array<std::pair<std::uint8_t, std::uint8_t>, 10> kCasePairs = {{
+    {0x87, 0x80},
+    {0x81, 0x9A},
+    {0x82, 0x90},
+    {0x84, 0x8E},
+    {0x86, 0x8F},
+    {0x91, 0x92},
+    {0x94, 0x99},
+    {0xA4, 0xA5},
+    {0xE5, 0xE4},
+    {0xED, 0xE8},
+}};
+
+// The code page 437 byte of a character above ASCII, if it has one.
+std::optional<char> HighByteOf(char32_t c) {
+  for (unsigned byte = kFirstHighByte; byte <= 0xFF; ++byte) {
+    if (Cp437ToUnicode(static_cast<std::uint8_t>(byte)) == c) return static_cast<char>(byte);
+  }
+  return std::nullopt;
+}
+
+// One UTF-8 character at the front of `text`: its code point and length, or nullopt for a
+// byte that begins no valid character (overlong forms and surrogates included).
+std::optional<std::pair<char32_t, std::size_t>> DecodeUtf8(std::string_view text) {
+  const auto lead = static_cast<unsigned char>(text[0]);
+  if (lead < 0x80) return std::make_pair(char32_t{lead}, std::size_t{1});
+  std::size_t length = 0;
+  char32_t c = 0;
+  char32_t smallest = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2, c = lead & 0x1Fu, smallest = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3, c = lead & 0x0Fu, smallest = 0x800;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4, c = lead & 0x07u, smallest = 0x10000;
+  } else {
+    return std::nullopt;
+  }
+  if (text.size() < length) return std::nullopt;
+  for (std::size_t i = 1; i < length; ++i) {
+    const auto next = static_cast<unsigned char>(text[i]);
+    if ((next & 0xC0u) != 0x80u) return std::nullopt;
+    c = (c << 6) | (next & 0x3Fu);
+  }
+  if (c < smallest || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return std::nullopt;
+  return std::make_pair(c, length);
+}
+
+// Walks `text`: a character code page 437 has goes in as its byte; `other` gets the rest, the
+// whole character or the one stray byte.
+template <typename Other>
+std::string ToCp437(std::string_view text, Other other) {
+  std::string out;
+  out.reserve(text.size());
+  while (!text.empty()) {
+    const auto decoded = DecodeUtf8(text);
+    const std::size_t length = decoded ? decoded->second : 1;
+    if (decoded && decoded->first < kFirstHighByte) {
+      out += static_cast<char>(decoded->first);
+    } else if (const std::optional<char> byte =
+                   decoded ? HighByteOf(decoded->first) : std::nullopt) {
+      out += *byte;
+    } else {
+      other(text.substr(0, length), out);
+    }
+    text.remove_prefix(length);
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string LinuxNameToCp437(std::string_view utf8, bool& complete) {
+  complete = true;
+  return ToCp437(utf8, [&](std::string_view, std::string& out) {
+    complete = false;
+    out += '_';
+  });
+}
+
+std::string TextToCp437(std::string_view text) {
+  return ToCp437(text, [](std::string_view as_it_was, std::string& out) { out += as_it_was; });
+}
+
+char FoldCase(char c) {
+  if (c >= 'a' && c <= 'z') return static_cast<char>(c - 'a' + 'A');
+  const auto byte = static_cast<std::uint8_t>(c);
+  for (const auto& [lower, upper] : kCasePairs) {
+    if (byte == lower) return static_cast<char>(upper);
+  }
+  return c;
+}
+
+std::string FoldCase(std::string_view text) {
+  std::string folded(text);
+  for (char& c : folded) c = FoldCase(c);
+  return folded;
+}
+
+std::vector<std::string> CaseVariants(std::string_view utf8, std::size_t limit) {
+  std::vector<std::string> variants = {""};
+  while (!utf8.empty()) {
+    const auto decoded = DecodeUtf8(utf8);
+    const std::size_t length = decoded ? decoded->second : 1;
+    std::vector<std::string> spellings = {std::string(utf8.substr(0, length))};
+    if (length == 1 && utf8[0] >= 'a' && utf8[0] <= 'z') {
+      spellings.emplace_back(1, FoldCase(utf8[0]));
+    } else if (length == 1 && utf8[0] >= 'A' && utf8[0] <= 'Z') {
+      spellings.emplace_back(1, static_cast<char>(utf8[0] - 'A' + 'a'));
+    } else if (const std::optional<char> byte =
+                   decoded && length > 1 ? HighByteOf(decoded->first) : std::nullopt) {
+      for (const auto& [lower, upper] : kCasePairs) {
+        const std::uint8_t other = static_cast<std::uint8_t>(*byte) == lower   ? upper
+                                   : static_cast<std::uint8_t>(*byte) == upper ? lower
+                                                                               : 0;
+        if (other == 0) continue;
+        std::string spelled;
+        AppendCp437AsUtf8(other, spelled);
+        spellings.push_back(std::move(spelled));
+      }
+    }
+    if (variants.size() * spellings.size() > limit) return {};
+    std::vector<std::string> longer;
+    longer.reserve(variants.size() * spellings.size());
+    for (const std::string& variant : variants) {
+      for (const std::string& spelling : spellings) longer.push_back(variant + spelling);
+    }
+    variants = std::move(longer);
+    utf8.remove_prefix(length);
+  }
+  return variants;
+}
+
+bool SameFolded(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return FoldCase(x) == FoldCase(y);
+         });
+}
+
+}  // namespace kelmar

@@ -1,0 +1,244 @@
+// Linux names on the command line and at the prompt, stable aliases, paths that look like
+// switches, and --version.
+#include <fcntl.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <thread>
+
+#include "files/file_system.h"
+#include "scenario.h"
+#include "support/temp_dir.h"
+
+namespace kelmar::testing {
+namespace {
+
+constexpr char kPrompt[] = ".SIT to Convert: ";
+
+PtySession Start(const std::string& cwd, std::vector<std::string> args) {
+  PtyOptions options;
+  options.args = std::move(args);
+  options.cwd = cwd;
+  return PtySession(options);
+}
+
+bool WaitForPrompt(PtySession& session) {
+  return session.WaitUntil(
+      [&] { return RowWith(session, kPrompt) != 0 && session.screen().cursor_visible(); });
+}
+
+// A run with no command tail, which lists the archives and waits at the prompt.
+PtySession StartInteractive(const std::string& cwd) {
+  PtyOptions options;
+  options.cwd = cwd;
+  return PtySession(options);
+}
+
+// A run with `args` in `cwd` repairs `input` into cwd/fixed.sit and ends on the title screen.
+void ExpectRepair(const std::string& cwd, std::vector<std::string> args, const std::string& input) {
+  std::filesystem::remove(cwd + "/fixed.sit");
+  PtySession session(Start(cwd, std::move(args)));
+  ExpectEnded(session, 0);
+  ExpectTitleScreen(session);
+  EXPECT_TRUE(ReadBytes(cwd + "/fixed.sit") == RepairedBytes(input));
+}
+
+// Everything in `dir` with its contents, so that a test can say nothing changed.
+std::map<std::string, std::string> Contents(const TempDir& dir) {
+  std::map<std::string, std::string> contents;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path())) {
+    const std::string path = entry.path().string();
+    contents[path] = entry.is_regular_file() ? ReadBytes(path) : "<not a file>";
+  }
+  return contents;
+}
+
+TEST(NamesE2e, ALongNameRepairsFromTheCommandLineAndFromThePrompt) {
+  TempDir dir;
+  const std::string times = PatternBytes(3000);
+  const std::string helvetica = PatternBytes(2000);
+  WriteBytes(dir / "Times New Roman.sit", times);
+  WriteBytes(dir / "helvetica.sit", helvetica);
+
+  struct Case {
+    std::vector<std::string> args;
+    const std::string* input;
+  };
+  const Case kCases[] = {
+      {{"Times New Roman"}, &times},
+      {{"Times", "New", "Roman"}, &times},  // joined by one blank each
+      {{"times new roman.sit"}, &times},
+      {{"Helvetica"}, &helvetica},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.args.front());
+    ExpectRepair(dir.path(), c.args, *c.input);
+    EXPECT_TRUE(ReadBytes(dir / "Times New Roman.sit") == times);
+  }
+
+  for (const char* answer : {"Times New Roman", "TIMES NEW ROMAN", "\"Times New Roman\""}) {
+    SCOPED_TRACE(answer);
+    std::filesystem::remove(dir / "fixed.sit");
+    PtySession session = StartInteractive(dir.path());
+    ASSERT_TRUE(WaitForPrompt(session)) << session.Dump();
+    // The listing shows the alias.
+    EXPECT_NE(RowWith(session, "TIMESN~1.SIT"), 0) << session.Dump();
+    session.Send(std::string(answer) + "\r");
+    ExpectEnded(session, 0);
+    EXPECT_TRUE(ReadBytes(dir / "fixed.sit") == RepairedBytes(times));
+  }
+}
+
+TEST(NamesE2e, CodePage437NamesRepairInEitherCase) {
+  TempDir dir;
+  const std::string input = PatternBytes(1500);
+  WriteBytes(dir / "\u00FCber.sit", input);
+  for (const char* name : {"\u00FCber", "\u00DCBER", "\u00FCBER.SIT"}) {
+    SCOPED_TRACE(name);
+    ExpectRepair(dir.path(), {name}, input);
+  }
+
+  std::filesystem::remove(dir / "fixed.sit");
+  PtySession session = StartInteractive(dir.path());
+  ASSERT_TRUE(WaitForPrompt(session)) << session.Dump();
+  EXPECT_NE(RowWith(session, "\u00FCBER    .SIT"), 0) << session.Dump();
+  session.Send("\u00DCber\r");
+  ExpectEnded(session, 0);
+  EXPECT_TRUE(ReadBytes(dir / "fixed.sit") == RepairedBytes(input));
+}
+
+TEST(NamesE2e, AnAliasHoldsStillWhenANewerFileArrives) {
+  TempDir dir;
+  const std::string first = PatternBytes(1200);
+  WriteBytes(dir / "Times New Roman.sit", first);
+  PosixFileSystem file_system;
+  if (!file_system.BirthTime(dir / "Times New Roman.sit").value) {
+    GTEST_SKIP() << "this file system keeps no birth times; byte order alone names its files";
+  }
+  ExpectRepair(dir.path(), {"timesn~1"}, first);
+  // Before it in byte order, after it in time.
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  WriteBytes(dir / "Times Nb.sit", PatternBytes(900));
+  ExpectRepair(dir.path(), {"timesn~1"}, first);
+
+  PtySession session = StartInteractive(dir.path());
+  ASSERT_TRUE(WaitForPrompt(session)) << session.Dump();
+  // In the byte order of the real names, each with the alias it claimed.
+  const int row = RowWith(session, "TIMESN~2.SIT");
+  ASSERT_NE(row, 0) << session.Dump();
+  EXPECT_EQ(session.RowBytes(row).substr(0, 48),
+            "TIMESN~2.SIT      TIMESN~1.SIT      FIXED   .SIT");
+  session.Send("\r");
+  ExpectEnded(session, 0);
+}
+
+TEST(NamesE2e, AbsolutePathsThatHoldSlashHRepair) {
+  TempDir dir;
+  std::filesystem::create_directories(dir / "hx/Long Folder");
+  std::filesystem::create_directory(dir / "work");
+  const std::string input = PatternBytes(4000);
+  WriteBytes(dir / "hx/FONTS.SIT", input);
+  WriteBytes(dir / "hx/Long Folder/Serif Bold.sit", input);
+  // The output is written to the working directory.
+  for (const std::string& name :
+       {dir / "hx/FONTS", dir / "hx/fonts.sit", dir / "hx/Long Folder/Serif Bold"}) {
+    SCOPED_TRACE(name);
+    ExpectRepair(dir / "work", {name}, input);
+  }
+  // A switch still asks for help.
+  std::filesystem::remove(dir / "work/fixed.sit");
+  PtySession session(Start(dir / "work", {dir / "hx/FONTS", "/h"}));
+  ExpectEnded(session, 0);
+  ExpectTitleScreen(session);
+  EXPECT_FALSE(std::filesystem::exists(dir / "work/fixed.sit"));
+}
+
+TEST(NamesE2e, BadLinuxNamesEndOnTheFailureScreenWithNothingChanged) {
+  TempDir dir;
+  std::filesystem::create_directory(dir / "A Folder.sit");
+  WriteBytes(dir / "Times New Roman.sit", PatternBytes(1000));
+  WriteBytes(dir / ".Hidden Font.sit", PatternBytes(1000));
+  ASSERT_EQ(mkfifo((dir / "Named Pipe.sit").c_str(), 0600), 0);
+  const int unix_socket = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_NE(unix_socket, -1);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socket_path = dir / "Unix Socket.sit";
+  std::strncpy(address.sun_path, socket_path.c_str(), sizeof(address.sun_path) - 1);
+  ASSERT_EQ(bind(unix_socket, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+  const auto before = Contents(dir);
+  for (const std::string& name :
+       {std::string("Times New Romans"), std::string(".Hidden Font"), std::string("Named Pipe"),
+        std::string("Unix Socket"), std::string("A Folder"),
+        std::string("No Such Folder/Times New Roman"), std::string("Times\x01New Roman"),
+        std::string("D:\\X")}) {
+    SCOPED_TRACE(name);
+    PtySession session(Start(dir.path(), {name}));
+    ExpectEnded(session, 1);
+    ExpectFailureScreen(session);
+    EXPECT_EQ(Contents(dir), before);
+  }
+  close(unix_socket);
+}
+
+TEST(NamesE2e, VersionPrintsOneLineAndTouchesNoTerminal) {
+  TempDir dir;
+  PtyOptions options;
+  options.args = {"--version"};
+  options.cwd = dir.path();
+  options.stdout_path = dir / "out";
+  PtySession session(options);
+  ExpectEnded(session, 0);
+  EXPECT_EQ(ReadBytes(dir / "out"), std::string("kelmar ") + KELMAR_VERSION + "\n");
+  // Nothing reached the terminal: not a byte, so no cursor report was asked for either.
+  for (int row = 1; row <= 25; ++row) EXPECT_EQ(session.RowBytes(row), Padded("")) << row;
+  EXPECT_EQ(session.cursor_row(), 1);
+  EXPECT_EQ(session.cursor_column(), 1);
+}
+
+TEST(NamesE2e, VersionSendsNotAByteToTheControllingTerminal) {
+  // The terminal is the child's controlling one and stays open here, so whatever the run
+  // writes to it, through /dev/tty as well, waits to be read.
+  int master = -1;
+  int slave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  const std::string binary =
+      (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "kelmar").string();
+  const pid_t pid = fork();
+  ASSERT_NE(pid, -1);
+  if (pid == 0) {
+    setsid();
+    ioctl(slave, TIOCSCTTY, 0);
+    dup2(slave, 0);
+    dup2(out[1], 1);
+    dup2(slave, 2);
+    execl(binary.c_str(), binary.c_str(), "--version", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(out[1]);
+  std::string printed;
+  char buffer[256];
+  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) printed.append(buffer, n);
+  close(out[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(printed, std::string("kelmar ") + KELMAR_VERSION + "\n");
+  fcntl(master, F_SETFL, O_NONBLOCK);
+  EXPECT_EQ(read(master, buffer, sizeof buffer), -1) << "bytes reached the terminal";
+  close(master);
+  close(slave);
+}
+
+}  // namespace
+}  // namespace kelmar::testing
