@@ -1,7 +1,8 @@
-// NameEntries on any folder: every entry gets a DOS name, valid 8.3 and unique in the folder;
-// an entry whose own 8.3 name no other entry shares keeps it; and a newcomer, the entry that
-// claims its name last, changes no other entry's name.
+// The DOS names of any folder: every entry gets one, valid 8.3 and unique in the folder; an
+// ASCII entry whose own 8.3 name no other entry shares keeps it; and a newcomer, the youngest
+// entry, changes no other entry's name.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -26,10 +27,11 @@ std::string Upper(std::string_view text) {
   return upper;
 }
 
-// The names of a folder: the input split at NUL bytes, without what Linux cannot hold in a
-// name ("/"), without "." and "..", each once.
-std::set<std::string> FolderNames(std::string_view input) {
-  std::set<std::string> names;
+// The names of a folder, oldest first: the input split at NUL bytes, without what Linux cannot
+// hold in a name ("/"), without "." and "..", each once.
+std::vector<std::string> FolderNames(std::string_view input) {
+  std::vector<std::string> names;
+  std::set<std::string> seen;
   std::size_t start = 0;
   while (start <= input.size() && names.size() < kMaxEntries) {
     std::size_t end = input.find('\0', start);
@@ -38,24 +40,43 @@ std::set<std::string> FolderNames(std::string_view input) {
     for (char c : input.substr(start, end - start)) {
       if (c != '/') name += c;
     }
-    if (!name.empty() && name != "." && name != "..") names.insert(name);
+    if (!name.empty() && name != "." && name != ".." && seen.insert(name).second) {
+      names.push_back(name);
+    }
     start = end + 1;
   }
   return names;
 }
 
-std::map<std::string, std::string> DosNames(const std::set<std::string>& names) {
-  const std::vector<NamedEntry> entries =
-      NameEntries(std::vector<std::string>(names.begin(), names.end()));
-  FUZZ_CHECK(entries.size() == names.size());
+bool IsAscii(std::string_view text) {
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
+// Births in the order of `names`; the byte order of the names must play no part.
+std::map<std::string, std::string> DosNames(const std::vector<std::string>& names) {
+  std::map<std::string, std::int64_t> births;
+  for (const std::string& name : names)
+    births.emplace(name, static_cast<std::int64_t>(births.size()));
+  // Given in byte order, whatever the births.
+  std::vector<std::string> sorted(names);
+  std::sort(sorted.begin(), sorted.end());
+  DirectoryNames directory(
+      sorted, [&](const std::string& real_name) -> BirthTime { return births.at(real_name); });
+  FUZZ_CHECK(directory.size() == names.size());
   std::map<std::string, std::string> dos_names;
   std::set<std::string> taken;
-  for (const NamedEntry& entry : entries) {
-    FUZZ_CHECK(names.count(entry.real_name) == 1);
-    FUZZ_CHECK(IsShortName(entry.dos_name));
-    FUZZ_CHECK(Upper(entry.dos_name) == entry.dos_name);
-    FUZZ_CHECK(taken.insert(entry.dos_name).second);
-    FUZZ_CHECK(dos_names.emplace(entry.real_name, entry.dos_name).second);
+  for (std::size_t i = 0; i < directory.size(); ++i) {
+    const std::string& dos_name = directory.DosName(i);
+    FUZZ_CHECK(births.count(directory.real_name(i)) == 1);
+    FUZZ_CHECK(IsShortName(dos_name));
+    FUZZ_CHECK(Upper(dos_name) == dos_name);
+    FUZZ_CHECK(taken.insert(dos_name).second);
+    FUZZ_CHECK(dos_names.emplace(directory.real_name(i), dos_name).second);
+    // Each DOS name finds its own entry again.
+    FUZZ_CHECK(directory.Find(dos_name) == i);
   }
   return dos_names;
 }
@@ -65,37 +86,30 @@ std::map<std::string, std::string> DosNames(const std::set<std::string>& names) 
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace kelmar;
-  const std::set<std::string> names =
+  const std::vector<std::string> names =
       FolderNames(std::string_view(reinterpret_cast<const char*>(data), size));
   if (names.empty()) return 0;
   const std::map<std::string, std::string> dos_names = DosNames(names);
 
-  // A valid 8.3 name that no other entry spells the same way, up to case, is the entry's own.
-  std::map<std::string, int> spellings;
-  for (const std::string& name : names) {
-    if (IsShortName(name)) ++spellings[Upper(name)];
-  }
-  for (const std::string& name : names) {
+  // A valid ASCII 8.3 name is the entry's own unless an older entry holds it (an older alias,
+  // or an older spelling of the same name); an ASCII name that is no 8.3 name gets an alias.
+  std::map<std::string, std::size_t> holder_age;  // DOS name -> age of its entry
+  for (std::size_t age = 0; age < names.size(); ++age) holder_age[dos_names.at(names[age])] = age;
+  for (std::size_t age = 0; age < names.size(); ++age) {
+    const std::string& name = names[age];
+    if (!IsAscii(name)) continue;
     if (!IsShortName(name)) {
       FUZZ_CHECK(dos_names.at(name).find('~') != std::string::npos);
-    } else if (spellings[Upper(name)] == 1) {
-      FUZZ_CHECK(dos_names.at(name) == Upper(name));
+    } else if (dos_names.at(name) != Upper(name)) {
+      const auto holder = holder_age.find(Upper(name));
+      FUZZ_CHECK(holder != holder_age.end() && holder->second < age);
     }
   }
 
-  // The newcomer: names are claimed in byte order, so the last name in it claims last.
-  const std::string newcomer = *names.rbegin();
-  std::set<std::string> before = names;
-  before.erase(newcomer);
+  // The newcomer, the youngest entry, changes no older entry's name.
+  std::vector<std::string> before(names.begin(), names.end() - 1);
   if (before.empty()) return 0;
   const std::map<std::string, std::string> dos_names_before = DosNames(before);
-  std::set<std::string> aliases_before;
-  for (const auto& [name, dos_name] : dos_names_before) {
-    if (dos_name != Upper(name)) aliases_before.insert(dos_name);
-  }
-  // Known gap, until names are claimed oldest first: a newcomer whose own 8.3 name is an
-  // alias already handed out takes it, and the older entry's alias moves.
-  if (IsShortName(newcomer) && aliases_before.count(Upper(newcomer)) != 0) return 0;
   for (const auto& [name, dos_name] : dos_names_before) {
     FUZZ_CHECK(dos_names.at(name) == dos_name);
   }
