@@ -2,9 +2,11 @@
 #include "app/command_tail.h"
 #include "app/runtime.h"
 #include "console/terminal.h"
+#include "failures/emergency.h"
 #include "files/file_system.h"
 
 int main(int argc, char** argv) {
+  kelmar::InstallEmergencyHandlers();
   kelmar::PosixTerminal terminal;
   kelmar::PosixFileSystem file_system;
   kelmar::Runtime runtime(terminal, file_system);

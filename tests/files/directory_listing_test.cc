@@ -13,7 +13,6 @@
 
 #include "failures/failure.h"
 #include "support/expect_failure.h"
-#include "support/null_console_device.h"
 #include "support/temp_dir.h"
 #include "support/unprivileged_user.h"
 
@@ -81,8 +80,7 @@ class DirectoryListingTest : public testing::TempDirTest {
 
   ChosenFileSystem file_system_;
   DosDrive drive_{file_system_};
-  testing::NullConsoleDevice device_;
-  Console console_{TopLeft(), device_};
+  Console console_{TopLeft()};
   std::string base_;  // the temporary directory in DOS form
 };
 
@@ -107,7 +105,7 @@ TEST_F(DirectoryListingTest, ListsFourEntriesToALine) {
     std::filesystem::create_directories(dir_ / (subdirectory + "/OLD.SIT"));
     std::filesystem::current_path(dir_ / subdirectory);
     for (const std::string& file : c.files) WriteFile(subdirectory + "/" + file, "");
-    Console console(TopLeft(), device_);
+    Console console(TopLeft());
 
     ListFiles("*.sit", drive_, console);
     EXPECT_EQ(console.RowText(1), Row("C:\\" + base_ + "\\CASE" + std::to_string(number)));
@@ -138,7 +136,7 @@ TEST_F(DirectoryListingTest, ShowsDosNamesMarksAndTheEntriesOfASubdirectory) {
   const std::string kPatterns[] = {"", "*.*", "C:", ".\\", "..\\" + base_.substr(4) + "\\"};
   for (const std::string& pattern : kPatterns) {
     SCOPED_TRACE(pattern);
-    Console console(TopLeft(), device_);
+    Console console(TopLeft());
     ListFiles(pattern, drive_, console);
     EXPECT_EQ(console.RowText(1), Row("C:\\" + base_));
     for (std::size_t i = 0; i < kRows.size(); ++i) {
@@ -217,7 +215,7 @@ TEST_F(DirectoryListingTest, PrintsTheFreeSpaceInFull) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.line);
     file_system_.free_space = c.free_space;
-    Console console(TopLeft(), device_);
+    Console console(TopLeft());
     ListFiles("*.SIT", drive_, console);
     EXPECT_TRUE(std::regex_match(console.RowText(3), std::regex(c.line + " *")))
         << console.RowText(3);
@@ -231,7 +229,7 @@ TEST_F(DirectoryListingTest, NothingFoundLeavesTheDirectoryLineAlone) {
   const std::string kPatterns[] = {"*.xyz", "hidden.sit", "nodir\\*.sit", "a.sit\\*.*"};
   for (const std::string& pattern : kPatterns) {
     SCOPED_TRACE(pattern);
-    Console console(TopLeft(), device_);
+    Console console(TopLeft());
     EXPECT_FAILURE(ListFiles(pattern, drive_, console), kFileNotFound);
     EXPECT_EQ(console.RowText(1), Row("C:\\" + base_));
     EXPECT_EQ(console.RowText(2), Row(""));
