@@ -30,6 +30,22 @@ TEST(RepairE2e, CommandLineRepairEndsOnTheTitleScreen) {
   EXPECT_TRUE(ReadBytes(dir / "Fonts.SIT") == input);
 }
 
+TEST(RepairE2e, ClosedStandardStreamsWithNoTerminalLeaveTheRepairIntact) {
+  const std::vector<int> kClosed[] = {{0, 1}, {1}, {0, 1, 2}};
+  for (const std::vector<int>& closed : kClosed) {
+    SCOPED_TRACE(::testing::PrintToString(closed));
+    TempDir dir;
+    const std::string input = PatternBytes(5000);
+    WriteBytes(dir / "FONTS.SIT", input);
+    ExitStatus status = RunWithoutTerminal({"FONTS"}, dir.path(), closed);
+    EXPECT_TRUE(status.exited);
+    EXPECT_EQ(status.code, 0);
+    // No screen byte may land in the archive.
+    EXPECT_TRUE(ReadBytes(dir / "fixed.sit") == RepairedBytes(input));
+    EXPECT_TRUE(ReadBytes(dir / "FONTS.SIT") == input);
+  }
+}
+
 TEST(RepairE2e, LongLinuxNameIsReachedByItsAlias) {
   TempDir dir;
   const std::string input = PatternBytes(3000);

@@ -82,6 +82,12 @@ class PtySession {
   struct termios before_ {};
 };
 
+/// Runs the program with no terminal at all (a new session, as under
+/// setsid) in `cwd`, with the standard descriptors in `closed` closed, and
+/// waits for it to end.
+ExitStatus RunWithoutTerminal(const std::vector<std::string>& args, const std::string& cwd,
+                              const std::vector<int>& closed);
+
 /// True when the two settings agree in every field a program could change.
 bool SameSettings(const struct termios& a, const struct termios& b);
 
