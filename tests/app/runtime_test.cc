@@ -5,6 +5,7 @@
 
 #include "screens/title_screen.h"
 #include "support/fake_terminal.h"
+#include "support/screen_assertions.h"
 #include "support/temp_dir.h"
 #include "support/test_data.h"
 
@@ -32,27 +33,12 @@ class RuntimeTest : public testing::TempDirTest {
   }
   const Console& console() const { return runtime_->console(); }
 
-  void ExpectTitleScreen() const {
-    const std::vector<std::string>& rows = TitleScreenRows();
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-      ASSERT_EQ(console().RowText(static_cast<int>(i) + 1), Padded(rows[i]))
-          << DumpScreen(console());
-    }
-    EXPECT_EQ(console().cursor_row(), 24);
-    EXPECT_EQ(console().cursor_column(), 1);
+  testing::ScreenView View() const {
+    return {[this](int row) { return console().RowText(row); }, console().cursor_row(),
+            console().cursor_column(), DumpScreen(console())};
   }
-
-  void ExpectFailureScreen() const {
-    for (int row = 1; row <= 9; ++row) EXPECT_EQ(console().RowText(row), Padded("")) << row;
-    EXPECT_EQ(console().RowText(10), Padded("Something isn't right. ")) << DumpScreen(console());
-    EXPECT_EQ(console().RowText(11), Padded(""));
-    EXPECT_EQ(console().RowText(12),
-              Padded("Perhaps you misspelled the file name, or there aren't any"));
-    EXPECT_EQ(console().RowText(13),
-              Padded(".SIT files in this directory.  Correct the problem and try again."));
-    EXPECT_EQ(console().cursor_row(), 14);
-    EXPECT_EQ(console().cursor_column(), 1);
-  }
+  void ExpectTitleScreen() const { testing::ExpectTitleScreen(View()); }
+  void ExpectFailureScreen() const { testing::ExpectFailureScreen(View()); }
 
   PosixFileSystem file_system_;
   std::unique_ptr<FakeTerminal> terminal_;

@@ -8,34 +8,10 @@
 namespace kelmar::testing {
 namespace {
 
-constexpr char kPrompt[] = ".SIT to Convert: ";
-
-// A directory with five archives and a directory that "*.sit" lists.
-void FiveArchivesAndADirectory(const TempDir& dir) {
-  for (const char* name : {"ARCHIVE1.SIT", "SERIF.SIT", "A.SIT", "SANS.SIT", "ZAPF.SIT"}) {
-    WriteBytes(dir / name, PatternBytes(2500));
-  }
-  std::filesystem::create_directory(dir / "OLD.SIT");
-}
-
-PtySession StartInteractive(const TempDir& dir, const std::string& before = "$ kelmar\r\n") {
-  PtyOptions options;
-  options.cwd = dir.path();
-  options.start_text = before;
-  return PtySession(options);
-}
-
-// The prompt stands on `row` and the program waits for a key, with the cursor shown.
-bool WaitForPrompt(PtySession& session, int row) {
-  return session.WaitUntil([&] {
-    return session.RowUtf8(row).rfind(kPrompt, 0) == 0 && session.screen().cursor_visible();
-  });
-}
-
 TEST(InteractiveE2e, ListingThenATypedBaseNameIsRepaired) {
-  TempDir dir;
-  FiveArchivesAndADirectory(dir);
-  PtySession session = StartInteractive(dir);
+  FiveArchives run;
+  PtySession& session = run.session;
+  const TempDir& dir = run.dir;
   ASSERT_TRUE(WaitForPrompt(session, 8)) << session.Dump();
   EXPECT_EQ(session.RowBytes(1), Padded("$ kelmar"));
   EXPECT_EQ(session.RowBytes(3),
@@ -64,7 +40,7 @@ TEST(InteractiveE2e, EmptyDirectoryShowsTheNoticeOnRow5AndThePromptOnRow10) {
   std::filesystem::create_directory(dir / "OTHER");
   const std::string input = PatternBytes(700);
   WriteBytes(dir / "OTHER/FONTS.SIT", input);
-  PtySession session = StartInteractive(dir);
+  PtySession session(InDirectory(dir.path()));
   ASSERT_TRUE(WaitForPrompt(session, 10)) << session.Dump();
   EXPECT_EQ(session.RowBytes(5), Padded("No .SIT files in this directory!"));
   for (int row : {1, 2, 3, 4, 6, 7, 8, 9, 11}) EXPECT_EQ(session.RowBytes(row), Padded("")) << row;
@@ -77,11 +53,10 @@ TEST(InteractiveE2e, EmptyDirectoryShowsTheNoticeOnRow5AndThePromptOnRow10) {
 }
 
 TEST(InteractiveE2e, EditedAnswerRepairsTheRightFile) {
-  TempDir dir;
-  FiveArchivesAndADirectory(dir);
   const std::string sans = PatternBytes(2600);
-  WriteBytes(dir / "SANS.SIT", sans);
-  PtySession session = StartInteractive(dir);
+  FiveArchives run([&](PtyOptions& options) { WriteBytes(options.cwd + "/SANS.SIT", sans); });
+  PtySession& session = run.session;
+  const TempDir& dir = run.dir;
   ASSERT_TRUE(WaitForPrompt(session, 8)) << session.Dump();
   session.Send("zzz");
   ASSERT_TRUE(session.WaitForText(8, ".SIT to Convert: zzz")) << session.Dump();
@@ -107,9 +82,8 @@ TEST(InteractiveE2e, EditedAnswerRepairsTheRightFile) {
 }
 
 TEST(InteractiveE2e, RefusedAnswerBringsRedoFromStart) {
-  TempDir dir;
-  FiveArchivesAndADirectory(dir);
-  PtySession session = StartInteractive(dir);
+  FiveArchives run;
+  PtySession& session = run.session;
   ASSERT_TRUE(WaitForPrompt(session, 8)) << session.Dump();
   session.Send("a,b\r");
   ASSERT_TRUE(WaitForPrompt(session, 11)) << session.Dump();
@@ -122,9 +96,9 @@ TEST(InteractiveE2e, RefusedAnswerBringsRedoFromStart) {
 }
 
 TEST(InteractiveE2e, EnterAloneEndsOnTheTitleScreen) {
-  TempDir dir;
-  FiveArchivesAndADirectory(dir);
-  PtySession session = StartInteractive(dir);
+  FiveArchives run;
+  PtySession& session = run.session;
+  const TempDir& dir = run.dir;
   ASSERT_TRUE(WaitForPrompt(session, 8)) << session.Dump();
   session.Send("\r");
   ExpectEnded(session, 0);
@@ -133,9 +107,9 @@ TEST(InteractiveE2e, EnterAloneEndsOnTheTitleScreen) {
 }
 
 TEST(InteractiveE2e, CtrlCAfterThreeCharactersBreaksWithTheWaitPrompt) {
-  TempDir dir;
-  FiveArchivesAndADirectory(dir);
-  PtySession session = StartInteractive(dir);
+  FiveArchives run;
+  PtySession& session = run.session;
+  const TempDir& dir = run.dir;
   ASSERT_TRUE(WaitForPrompt(session, 8)) << session.Dump();
   session.Send("abc");
   session.Send("\x1b[D\x1b[D");  // the cursor back inside the answer
@@ -151,9 +125,8 @@ TEST(InteractiveE2e, CtrlCAfterThreeCharactersBreaksWithTheWaitPrompt) {
 }
 
 TEST(InteractiveE2e, CtrlTShowsAndHidesTheFunctionKeyLine) {
-  TempDir dir;
-  FiveArchivesAndADirectory(dir);
-  PtySession session = StartInteractive(dir);
+  FiveArchives run;
+  PtySession& session = run.session;
   ASSERT_TRUE(WaitForPrompt(session, 8)) << session.Dump();
   session.Send("\x14");
   ASSERT_TRUE(session.WaitForText(25, "1       2       3")) << session.Dump();
@@ -172,25 +145,21 @@ TEST(InteractiveE2e, CtrlTShowsAndHidesTheFunctionKeyLine) {
 }
 
 TEST(InteractiveE2e, StandardInputFromAFileRepairs) {
-  TempDir dir;
-  FiveArchivesAndADirectory(dir);
-  WriteBytes(dir / "answer.txt", "zapf\n");
-  PtyOptions options;
-  options.cwd = dir.path();
-  options.stdin_path = dir / "answer.txt";
-  PtySession session(options);
+  FiveArchives run([](PtyOptions& options) {
+    WriteBytes(options.cwd + "/answer.txt", "zapf\n");
+    options.stdin_path = options.cwd + "/answer.txt";
+  });
+  PtySession& session = run.session;
+  const TempDir& dir = run.dir;
   ExpectEnded(session, 0);
   ExpectTitleScreen(session);
   EXPECT_TRUE(ReadBytes(dir / "fixed.sit") == RepairedBytes(PatternBytes(2500)));
 }
 
 TEST(InteractiveE2e, StandardInputFromDevNullEndsOnTheFailureScreen) {
-  TempDir dir;
-  FiveArchivesAndADirectory(dir);
-  PtyOptions options;
-  options.cwd = dir.path();
-  options.stdin_path = "/dev/null";
-  PtySession session(options);
+  FiveArchives run([](PtyOptions& options) { options.stdin_path = "/dev/null"; });
+  PtySession& session = run.session;
+  const TempDir& dir = run.dir;
   ExpectEnded(session, 1);
   ExpectFailureScreen(session);
   EXPECT_FALSE(std::filesystem::exists(dir / "fixed.sit"));
