@@ -119,6 +119,8 @@ void KeyReader::CollectOwedReport() {
 }
 
 std::optional<KeyPress> KeyReader::ReadKey() {
+  // The screen is in step before any wait, even one for a report's rest.
+  display_.Flush();
   return input_redirected_ ? ReadRedirected() : ReadKeyboard();
 }
 

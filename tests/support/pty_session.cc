@@ -176,6 +176,12 @@ void PtySession::Resize(int rows, int columns) {
   ioctl(master_, TIOCSWINSZ, &size);
 }
 
+int PtySession::PendingInput() const {
+  int bytes = 0;
+  ioctl(slave_, FIONREAD, &bytes);
+  return bytes;
+}
+
 void PtySession::ReleaseAnswers(std::size_t bytes) {
   std::string part = held_answers_.substr(0, bytes);
   held_answers_.erase(0, part.size());

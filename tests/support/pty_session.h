@@ -63,6 +63,9 @@ class PtySession {
   void Resize(int rows, int columns);
   /// Sends the first `bytes` of the terminal's held answers (all by default).
   void ReleaseAnswers(std::size_t bytes = std::string::npos);
+  /// How many bytes wait in the terminal's input, unread: what a shell
+  /// would read next.
+  int PendingInput() const;
   /// Every byte the program wrote to the terminal so far.
   const std::string& output() const { return output_; }
 
