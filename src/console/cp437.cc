@@ -40,8 +40,6 @@ constexpr char16_t kUnicode[256] = {
 
 }  // namespace
 
-char32_t Cp437ToUnicode(std::uint8_t byte) { return kUnicode[byte]; }
-
 void AppendCp437AsUtf8(std::uint8_t byte, std::string& out) { AppendUtf8(kUnicode[byte], out); }
 
 void AppendUtf8(char32_t c, std::string& out) {
