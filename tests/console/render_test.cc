@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "console/cp437.h"
+#include "screens/title_screen.h"
 #include "support/emulator.h"
 #include "support/test_data.h"
 
@@ -84,6 +86,27 @@ TEST(ScreenRenderer, BlankRunsAreBlanksWhenShorterThanACursorMove) {
   m.console.PrintText("x   y    z");
   EXPECT_EQ(m.Flush(), "\r\nx   y\x1b[4Cz");
   EXPECT_EQ(m.emulator.RowUtf8(2).substr(0, 10), "x   y    z");
+}
+
+TEST(ScreenRenderer, TheTitleScreenCostsNoMoreThanItsGlyphs) {
+  Mirror m({.rows = 25, .cursor_row = 25, .cursor_column = 1});
+  std::size_t glyph_bytes = 0;
+  m.console.ClearScreen();
+  for (const std::string& row : TitleScreenRows()) {
+    m.console.PrintLine(row);
+    for (char byte : row) {
+      std::string glyph;
+      AppendCp437AsUtf8(static_cast<std::uint8_t>(byte), glyph);
+      glyph_bytes += glyph.size();
+    }
+  }
+  EXPECT_EQ(glyph_bytes, 3558u);
+  std::string frame = m.Flush();
+  EXPECT_LE(frame.size(), glyph_bytes);
+  for (int row = 1; row <= 23; ++row) {
+    EXPECT_EQ(m.emulator.RowBytes(row),
+              Padded(TitleScreenRows()[static_cast<std::size_t>(row - 1)]));
+  }
 }
 
 TEST(ScreenRenderer, RedrawAfterAResizeShowsTheWindowWhole) {
