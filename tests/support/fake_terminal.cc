@@ -21,6 +21,12 @@ int FakeTerminal::bells() const {
   return static_cast<int>(std::count(screen_.begin(), screen_.end(), '\a'));
 }
 
+std::string FakeTerminal::unread() const {
+  std::string out(typed_.begin(), typed_.end());
+  for (const Group& group : groups_) out += group.bytes;
+  return out;
+}
+
 void FakeTerminal::Resize(TerminalSize size) {
   size_ = size;
   events_.resized = true;

@@ -54,6 +54,8 @@ class FakeTerminal : public Terminal {
   const std::vector<std::string>& screen_writes() const { return screen_writes_; }
   const std::string& output() const { return output_; }
   int bells() const;
+  /// What is still there to read, typed or yet to come.
+  std::string unread() const;
   /// Keys thrown away by DiscardInput.
   const std::string& discarded() const { return discarded_; }
   /// How often the program blocked for a key.
