@@ -170,8 +170,10 @@ TEST(TerminalE2e, KeysTypedDuringTheCursorQueryReachTheAnswer) {
       session.WaitUntil([&] { return session.output().find("\x1b[6n") != std::string::npos; }));
   session.Send("se");
   session.ReleaseAnswers();
-  ASSERT_TRUE(WaitForPrompt(session, 8)) << session.Dump();
-  ASSERT_TRUE(session.WaitForText(8, ".SIT to Convert: se")) << session.Dump();
+  // On row 8 when the answer came within the wait, else from the last row.
+  ASSERT_TRUE(session.WaitUntil([&] {
+    return RowWith(session, ".SIT to Convert: se") != 0 && session.screen().cursor_visible();
+  })) << session.Dump();
   session.Send("rif\r");
   ExpectEnded(session, 0);
   EXPECT_TRUE(ReadBytes(run.dir / "fixed.sit") == RepairedBytes(PatternBytes(2500)));
