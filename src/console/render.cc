@@ -137,10 +137,21 @@ std::string ScreenRenderer::Frame(const Console& console) {
     region_bottom_ = 0;
     SetRegion(size_.rows, out);
   }
+  FollowClearOrScroll(console, out);
+  Window next = SlideWindow(window_, size_, console.rows(), console.cursor_row(),
+                            console.cursor_column(), console.function_key_line_shown());
+  if (next != window_) untouched_ok_ = false;
+  window_ = next;
+  for (int row = 1; row <= size_.rows; ++row) DrawRow(console, row, out);
+  PlaceCursor(console, out);
+  return out;
+}
+
+void ScreenRenderer::FollowClearOrScroll(const Console& console, std::string& out) {
   const bool key_line = console.function_key_line_shown();
   const int text_rows = VisibleTextRows(size_, console.rows(), key_line);
   if (erase_next_ || console.clear_count() != clear_count_) {
-    // Whatever was there no longer matters: the diff below draws the rest.
+    // Whatever was there no longer matters: the rows drawn next do the rest.
     out += kEraseScreen;
     std::fill(shown_.begin(), shown_.end(), kBlank);
     std::fill(known_.begin(), known_.end(), 1);
@@ -165,38 +176,30 @@ std::string ScreenRenderer::Frame(const Console& console) {
   }
   clear_count_ = console.clear_count();
   scroll_count_ = console.scroll_count();
-  Window next = SlideWindow(window_, size_, console.rows(), console.cursor_row(),
-                            console.cursor_column(), key_line);
-  if (next != window_) untouched_ok_ = false;
-  window_ = next;
+}
 
-  for (int row = 1; row <= size_.rows; ++row) {
-    int column = 1;
-    while (column <= columns_) {
-      Want want = WantAt(console, row, column);
-      std::size_t i = Index(row, column);
-      if (want.keep || (known_[i] && shown_[i] == want.byte)) {
-        ++column;
-        continue;
+void ScreenRenderer::DrawRow(const Console& console, int row, std::string& out) {
+  for (int column = 1; column <= columns_; ++column) {
+    Want want = WantAt(console, row, column);
+    std::size_t i = Index(row, column);
+    if (want.keep || (known_[i] && shown_[i] == want.byte)) continue;
+    // Reaching this cell from the cursor on the same row: the cells in
+    // between written again, when that is shorter than a cursor move.
+    if (row == term_row_ && term_column_ < column && term_column_ > 0) {
+      std::size_t rewrite = 0;
+      for (int c = term_column_; c < column && rewrite != std::string::npos; ++c) {
+        Want between = WantAt(console, row, c);
+        rewrite = between.keep ? std::string::npos : rewrite + Utf8Length(between.byte);
       }
-      // Reaching this cell from the cursor on the same row: the cells in
-      // between written again, when that is shorter than a cursor move.
-      if (row == term_row_ && term_column_ < column && term_column_ > 0) {
-        std::size_t rewrite = 0;
-        for (int c = term_column_; c < column && rewrite != std::string::npos; ++c) {
-          Want between = WantAt(console, row, c);
-          rewrite = between.keep ? std::string::npos : rewrite + Utf8Length(between.byte);
-        }
-        if (rewrite < ForwardSequence(column - term_column_).size()) {
-          for (int c = term_column_; c < column; ++c)
-            Put(row, c, WantAt(console, row, c).byte, out);
-        }
+      if (rewrite < ForwardSequence(column - term_column_).size()) {
+        for (int c = term_column_; c < column; ++c) Put(row, c, WantAt(console, row, c).byte, out);
       }
-      Put(row, column, want.byte, out);
-      ++column;
     }
+    Put(row, column, want.byte, out);
   }
+}
 
+void ScreenRenderer::PlaceCursor(const Console& console, std::string& out) {
   // The cursor's cell through the window; the row-full state shows on the
   // last column, the function-key line's row on the terminal's last row.
   int row = console.cursor_row();
@@ -204,6 +207,7 @@ std::string ScreenRenderer::Frame(const Console& console) {
   cursor_column_ = std::min(console.cursor_column(), kScreenColumns) - window_.left + 1;
   cursor_row_ = std::clamp(cursor_row_, 1, size_.rows);
   cursor_column_ = std::clamp(cursor_column_, 1, columns_);
+  // A hidden cursor stays where drawing left it.
   if (console.cursor_shown() || visible_ != 0) MoveTo(cursor_row_, cursor_column_, out);
   if (console.cursor_shown()) {
     int shape = console.cursor_shape() == CursorShape::kBlock ? 1 : 3;
@@ -213,7 +217,6 @@ std::string ScreenRenderer::Frame(const Console& console) {
   int visible = console.cursor_shown() ? 1 : 0;
   if (visible != visible_) out += visible ? kCursorShown : kCursorHidden;
   visible_ = visible;
-  return out;
 }
 
 }  // namespace kelmar

@@ -35,6 +35,10 @@ class ScreenRenderer {
   };
 
   Want WantAt(const Console& console, int row, int column) const;
+  /// A clear erases the terminal; scrolls move its rows when they can.
+  void FollowClearOrScroll(const Console& console, std::string& out);
+  void DrawRow(const Console& console, int row, std::string& out);
+  void PlaceCursor(const Console& console, std::string& out);
   void Scroll(int rows, int bottom, std::string& out);
   void MoveTo(int row, int column, std::string& out);
   void SetRegion(int bottom, std::string& out);
