@@ -8,11 +8,9 @@
 namespace kelmar::testing {
 namespace {
 
-TEST(InteractiveE2e, ListingThenATypedBaseNameIsRepaired) {
-  FiveArchives run;
-  PtySession& session = run.session;
-  const TempDir& dir = run.dir;
-  ASSERT_TRUE(WaitForPrompt(session, 8)) << session.Dump();
+class InteractiveE2e : public AtThePrompt {};
+
+TEST_F(InteractiveE2e, ListingThenATypedBaseNameIsRepaired) {
   EXPECT_EQ(session.RowBytes(1), Padded("$ kelmar"));
   EXPECT_EQ(session.RowBytes(3),
             Padded("A       .SIT      ARCHIVE1.SIT      OLD     .SIT<DIR> SANS    .SIT"));
@@ -35,7 +33,7 @@ TEST(InteractiveE2e, ListingThenATypedBaseNameIsRepaired) {
   EXPECT_TRUE(ReadBytes(dir / "fixed.sit") == RepairedBytes(PatternBytes(2500)));
 }
 
-TEST(InteractiveE2e, EmptyDirectoryShowsTheNoticeOnRow5AndThePromptOnRow10) {
+TEST(EmptyDirectoryE2e, ShowsTheNoticeOnRow5AndThePromptOnRow10) {
   TempDir dir;
   std::filesystem::create_directory(dir / "OTHER");
   const std::string input = PatternBytes(700);
@@ -52,12 +50,10 @@ TEST(InteractiveE2e, EmptyDirectoryShowsTheNoticeOnRow5AndThePromptOnRow10) {
   EXPECT_TRUE(ReadBytes(dir / "fixed.sit") == RepairedBytes(input));
 }
 
-TEST(InteractiveE2e, EditedAnswerRepairsTheRightFile) {
+TEST_F(InteractiveE2e, EditedAnswerRepairsTheRightFile) {
+  // The archive is read only once the answer is in.
   const std::string sans = PatternBytes(2600);
-  FiveArchives run([&](PtyOptions& options) { WriteBytes(options.cwd + "/SANS.SIT", sans); });
-  PtySession& session = run.session;
-  const TempDir& dir = run.dir;
-  ASSERT_TRUE(WaitForPrompt(session, 8)) << session.Dump();
+  WriteBytes(dir / "SANS.SIT", sans);
   session.Send("zzz");
   ASSERT_TRUE(session.WaitForText(8, ".SIT to Convert: zzz")) << session.Dump();
   // Esc alone (what follows at once would make it Alt with that key): the
@@ -81,10 +77,7 @@ TEST(InteractiveE2e, EditedAnswerRepairsTheRightFile) {
   EXPECT_TRUE(ReadBytes(dir / "fixed.sit") == RepairedBytes(sans));
 }
 
-TEST(InteractiveE2e, RefusedAnswerBringsRedoFromStart) {
-  FiveArchives run;
-  PtySession& session = run.session;
-  ASSERT_TRUE(WaitForPrompt(session, 8)) << session.Dump();
+TEST_F(InteractiveE2e, RefusedAnswerBringsRedoFromStart) {
   session.Send("a,b\r");
   ASSERT_TRUE(WaitForPrompt(session, 11)) << session.Dump();
   EXPECT_EQ(session.RowBytes(8), Padded(".SIT to Convert: a,b"));
@@ -95,22 +88,14 @@ TEST(InteractiveE2e, RefusedAnswerBringsRedoFromStart) {
   ExpectTitleScreen(session);
 }
 
-TEST(InteractiveE2e, EnterAloneEndsOnTheTitleScreen) {
-  FiveArchives run;
-  PtySession& session = run.session;
-  const TempDir& dir = run.dir;
-  ASSERT_TRUE(WaitForPrompt(session, 8)) << session.Dump();
+TEST_F(InteractiveE2e, EnterAloneEndsOnTheTitleScreen) {
   session.Send("\r");
   ExpectEnded(session, 0);
   ExpectTitleScreen(session);
   EXPECT_FALSE(std::filesystem::exists(dir / "fixed.sit"));
 }
 
-TEST(InteractiveE2e, CtrlCAfterThreeCharactersBreaksWithTheWaitPrompt) {
-  FiveArchives run;
-  PtySession& session = run.session;
-  const TempDir& dir = run.dir;
-  ASSERT_TRUE(WaitForPrompt(session, 8)) << session.Dump();
+TEST_F(InteractiveE2e, CtrlCAfterThreeCharactersBreaksWithTheWaitPrompt) {
   session.Send("abc");
   session.Send("\x1b[D\x1b[D");  // the cursor back inside the answer
   session.Send("\x03");
@@ -124,10 +109,7 @@ TEST(InteractiveE2e, CtrlCAfterThreeCharactersBreaksWithTheWaitPrompt) {
   EXPECT_FALSE(std::filesystem::exists(dir / "fixed.sit"));
 }
 
-TEST(InteractiveE2e, CtrlTShowsAndHidesTheFunctionKeyLine) {
-  FiveArchives run;
-  PtySession& session = run.session;
-  ASSERT_TRUE(WaitForPrompt(session, 8)) << session.Dump();
+TEST_F(InteractiveE2e, CtrlTShowsAndHidesTheFunctionKeyLine) {
   session.Send("\x14");
   ASSERT_TRUE(session.WaitForText(25, "1       2       3")) << session.Dump();
   EXPECT_EQ(session.RowBytes(25),
@@ -144,7 +126,7 @@ TEST(InteractiveE2e, CtrlTShowsAndHidesTheFunctionKeyLine) {
   EXPECT_EQ(session.RowBytes(25), Padded(""));
 }
 
-TEST(InteractiveE2e, StandardInputFromAFileRepairs) {
+TEST(RedirectedInputE2e, AnswerFromAFileRepairs) {
   FiveArchives run([](PtyOptions& options) {
     WriteBytes(options.cwd + "/answer.txt", "zapf\n");
     options.stdin_path = options.cwd + "/answer.txt";
@@ -156,7 +138,7 @@ TEST(InteractiveE2e, StandardInputFromAFileRepairs) {
   EXPECT_TRUE(ReadBytes(dir / "fixed.sit") == RepairedBytes(PatternBytes(2500)));
 }
 
-TEST(InteractiveE2e, StandardInputFromDevNullEndsOnTheFailureScreen) {
+TEST(RedirectedInputE2e, DevNullEndsOnTheFailureScreen) {
   FiveArchives run([](PtyOptions& options) { options.stdin_path = "/dev/null"; });
   PtySession& session = run.session;
   const TempDir& dir = run.dir;

@@ -72,6 +72,17 @@ struct FiveArchives {
   PtySession session;
 };
 
+/// Interactive runs over five archives, each waiting at the prompt on row 8
+/// when its test begins.
+class AtThePrompt : public ::testing::Test {
+ protected:
+  AtThePrompt() : session(FiveArchives::Start(dir, {})) {}
+  void SetUp() override { ASSERT_TRUE(WaitForPrompt(session, 8)) << session.Dump(); }
+
+  TempDir dir;
+  PtySession session;
+};
+
 /// The first row that contains `text` (UTF-8), or 0.
 inline int RowWith(const PtySession& session, std::string_view text, int rows = 25) {
   for (int row = 1; row <= rows; ++row) {

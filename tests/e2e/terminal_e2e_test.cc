@@ -12,6 +12,8 @@ namespace {
 const std::string kKeyLine =
     "1       2       3       4       5       6       7       8       9       10      ";
 
+class TerminalAtThePromptE2e : public AtThePrompt {};
+
 // The title row `row` (from 1) as far as `columns` show it from the left.
 std::string TitleRow(int row, int columns) {
   return Padded(TitleScreenRows()[static_cast<std::size_t>(row - 1)]).substr(0, columns);
@@ -77,10 +79,7 @@ TEST(TerminalE2e, SixtyColumnsFollowTheAnswerAcross) {
   EXPECT_EQ(session.cursor_column(), 1);
 }
 
-TEST(TerminalE2e, AResizeAtThePromptRedrawsTheWindow) {
-  FiveArchives run;
-  PtySession& session = run.session;
-  ASSERT_TRUE(WaitForPrompt(session, 8)) << session.Dump();
+TEST_F(TerminalAtThePromptE2e, AResizeAtThePromptRedrawsTheWindow) {
   session.Send("se");
   ASSERT_TRUE(session.WaitForText(8, ".SIT to Convert: se")) << session.Dump();
 
@@ -111,13 +110,10 @@ TEST(TerminalE2e, AResizeAtThePromptRedrawsTheWindow) {
   }
   EXPECT_EQ(session.cursor_row(), 20);
   EXPECT_EQ(session.cursor_column(), 1);
-  EXPECT_TRUE(ReadBytes(run.dir / "fixed.sit") == RepairedBytes(PatternBytes(2500)));
+  EXPECT_TRUE(ReadBytes(dir / "fixed.sit") == RepairedBytes(PatternBytes(2500)));
 }
 
-TEST(TerminalE2e, AStopFromOutsideGivesTheTerminalBackAndAContinueTakesItAgain) {
-  FiveArchives run;
-  PtySession& session = run.session;
-  ASSERT_TRUE(WaitForPrompt(session, 8)) << session.Dump();
+TEST_F(TerminalAtThePromptE2e, AStopFromOutsideGivesTheTerminalBackAndAContinueTakesItAgain) {
   const struct termios running = session.Settings();
   EXPECT_FALSE(SameSettings(running, session.settings_before())) << "not in raw mode";
   session.Send("se");
@@ -139,13 +135,10 @@ TEST(TerminalE2e, AStopFromOutsideGivesTheTerminalBackAndAContinueTakesItAgain) 
   session.Send("rif\r");
   ExpectEnded(session, 0);
   ExpectTitleScreen(session);
-  EXPECT_TRUE(ReadBytes(run.dir / "fixed.sit") == RepairedBytes(PatternBytes(2500)));
+  EXPECT_TRUE(ReadBytes(dir / "fixed.sit") == RepairedBytes(PatternBytes(2500)));
 }
 
-TEST(TerminalE2e, AWholeRunSendsNoColour) {
-  FiveArchives run;
-  PtySession& session = run.session;
-  ASSERT_TRUE(WaitForPrompt(session, 8)) << session.Dump();
+TEST_F(TerminalAtThePromptE2e, AWholeRunSendsNoColour) {
   session.Send("a,b\r");  // "Redo from start" too
   ASSERT_TRUE(WaitForPrompt(session, 11)) << session.Dump();
   session.Send("serif\r");
