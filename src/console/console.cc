@@ -194,7 +194,8 @@ void Console::DrawFunctionKeyLine() {
     line.assign(kScreenColumns, ' ');
   }
   for (int column = 1; column <= kScreenColumns; ++column) {
-    cells_[Index(rows_, column)] = static_cast<std::uint8_t>(line[column - 1]);
+    cells_[Index(rows_, column)] =
+        static_cast<std::uint8_t>(line[static_cast<std::size_t>(column - 1)]);
     known_[Index(rows_, column)] = 1;
   }
 }

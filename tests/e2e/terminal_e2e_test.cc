@@ -16,7 +16,8 @@ class TerminalAtThePromptE2e : public AtThePrompt {};
 
 // The title row `row` (from 1) as far as `columns` show it from the left.
 std::string TitleRow(int row, int columns) {
-  return Padded(TitleScreenRows()[static_cast<std::size_t>(row - 1)]).substr(0, columns);
+  return Padded(TitleScreenRows()[static_cast<std::size_t>(row - 1)])
+      .substr(0, static_cast<std::size_t>(columns));
 }
 
 TEST(TerminalE2e, EightyByTwentyFourKeepsThePromptInViewWithTheKeyLine) {
