@@ -4,10 +4,13 @@
 
 #include "app/command_tail.h"
 #include "app/runtime.h"
+#include "app/standard_streams.h"
 #include "console/terminal.h"
+#include "failures/emergency.h"
 #include "files/file_system.h"
 
 int main(int argc, char** argv) {
+  kelmar::OpenClosedStandardStreams();
   const std::string tail = kelmar::CommandTail(argc, argv);
   // Before the terminal is touched: --version draws nothing and changes no setting.
   if (kelmar::WantsVersion(tail)) {
@@ -15,6 +18,7 @@ int main(int argc, char** argv) {
     const bool written = std::fwrite(line.data(), 1, line.size(), stdout) == line.size();
     return written && std::fflush(stdout) == 0 ? 0 : 1;
   }
+  kelmar::InstallEmergencyHandlers();
   kelmar::PosixTerminal terminal;
   kelmar::PosixFileSystem file_system;
   kelmar::Runtime runtime(terminal, file_system);

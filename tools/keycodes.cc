@@ -1,11 +1,11 @@
 // keycodes: shows what the terminal sends for each key and what kelmar's
 // line input makes of it. Ctrl-C twice in a row quits.
-#include <unistd.h>
-
 #include <cstdio>
 #include <string>
 #include <utility>
 
+#include "console/console.h"
+#include "console/display.h"
 #include "console/terminal.h"
 #include "input/key_reader.h"
 
@@ -62,12 +62,18 @@ const char* KeyName(kelmar::Key key) {
 class Tap : public kelmar::Terminal {
  public:
   explicit Tap(kelmar::Terminal& inner) : inner_(inner) {}
-  kelmar::ConsoleStart Start() const override { return inner_.Start(); }
-  void ShowScreen(const kelmar::Console& console) override { inner_.ShowScreen(console); }
+  bool input_redirected() const override { return inner_.input_redirected(); }
+  bool output_redirected() const override { return inner_.output_redirected(); }
+  // Nothing to draw: the key names go straight to standard output.
+  bool has_screen() const override { return false; }
+  kelmar::TerminalSize Size() const override { return inner_.Size(); }
+  std::uint8_t erase_byte() const override { return inner_.erase_byte(); }
+  std::size_t cooked_type_ahead() const override { return inner_.cooked_type_ahead(); }
+  void WriteScreen(std::string_view bytes) override { inner_.WriteScreen(bytes); }
   void WriteOutput(std::string_view bytes) override { inner_.WriteOutput(bytes); }
-  void Bell() override { inner_.Bell(); }
-  kelmar::InputByte ReadInput(int timeout_ms) override {
-    kelmar::InputByte byte = inner_.ReadInput(timeout_ms);
+  long long NowMs() const override { return inner_.NowMs(); }
+  kelmar::InputByte ReadInput(long long deadline_ms) override {
+    kelmar::InputByte byte = inner_.ReadInput(deadline_ms);
     if (byte.status == kelmar::InputByte::Status::kByte) {
       char hex[8];
       std::snprintf(hex, sizeof hex, " %02X", byte.byte);
@@ -75,10 +81,11 @@ class Tap : public kelmar::Terminal {
     }
     return byte;
   }
-  void DiscardTypeAhead() override { inner_.DiscardTypeAhead(); }
-  bool InputAtEnd() override { return inner_.InputAtEnd(); }
-  std::uint8_t erase_byte() const override { return inner_.erase_byte(); }
-  void Restore(const kelmar::Console& console) override { inner_.Restore(console); }
+  void DiscardInput() override { inner_.DiscardInput(); }
+  kelmar::TerminalEvents TakeEvents() override { return inner_.TakeEvents(); }
+  void SetGiveBackCursor(int row, int column) override { inner_.SetGiveBackCursor(row, column); }
+  void GiveBack() override { inner_.GiveBack(); }
+  void TakeAgain() override { inner_.TakeAgain(); }
   std::string TakeBytes() { return std::exchange(bytes_, ""); }
 
  private:
@@ -91,7 +98,9 @@ class Tap : public kelmar::Terminal {
 int main() {
   kelmar::PosixTerminal terminal;
   Tap tap(terminal);
-  kelmar::KeyReader keys(tap, !isatty(0));
+  kelmar::Console console({});
+  kelmar::Display display(console, tap);
+  kelmar::KeyReader keys(tap, display);
   std::printf("Press keys; Ctrl-C twice quits.\r\n");
   int breaks = 0;
   while (std::optional<kelmar::KeyPress> key = keys.ReadKey()) {

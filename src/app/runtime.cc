@@ -1,22 +1,47 @@
 #include "app/runtime.h"
 
+#include <algorithm>
+
 #include "app/run_program.h"
 
 namespace kelmar {
+namespace {
+
+// The screen has the terminal's rows when it has 25 or more; the cursor is
+// taken to stand on the last row until the terminal says otherwise.
+ConsoleStart StartOf(const Terminal& terminal) {
+  int rows = terminal.has_screen() ? std::max(terminal.Size().rows, kScreenRows) : kScreenRows;
+  return {.rows = rows,
+          .cursor_row = rows,
+          .cursor_column = 1,
+          .output_redirected = terminal.output_redirected(),
+          .input_redirected = terminal.input_redirected()};
+}
+
+}  // namespace
 
 Runtime::Runtime(Terminal& terminal, FileSystem& file_system)
     : terminal_(terminal),
-      console_(terminal.Start(), terminal),
+      console_(StartOf(terminal)),
+      display_(console_, terminal),
+      keys_(terminal, display_),
       drive_(file_system),
       files_(drive_,
              [this]() -> std::optional<bool> {
                if (!console_.input_redirected()) return std::nullopt;
-               return terminal_.InputAtEnd();
+               return keys_.InputAtEnd();
              }),
-      termination_(console_, terminal, trap_, [this] { files_.CloseFile({}); }),
-      line_input_(console_, terminal, termination_) {}
+      termination_(console_, keys_, trap_, [this] { files_.CloseFile({}); }),
+      line_input_(console_, keys_, termination_) {}
 
 int Runtime::Run(const std::string& tail) {
+  // Only the listing and the prompt start where the cursor stands; every
+  // other path clears the screen first, so it never asks.
+  if (tail.empty()) {
+    if (std::optional<CursorPosition> at = keys_.AskCursorPosition()) {
+      console_.StartAt(at->row, at->column);
+    }
+  }
   Program program({console_, trap_, termination_, files_, drive_, line_input_});
   int exit_code = kExitFailure;
   try {
@@ -29,7 +54,9 @@ int Runtime::Run(const std::string& tail) {
   } catch (const ProgramEnd& end) {
     exit_code = end.exit_code;
   }
-  terminal_.Restore(console_);
+  keys_.CollectOwedReport();
+  display_.Flush();
+  terminal_.GiveBack();
   return exit_code;
 }
 

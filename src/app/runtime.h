@@ -3,18 +3,21 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/display.h"
 #include "console/terminal.h"
 #include "failures/end_program.h"
 #include "failures/failure_trap.h"
 #include "files/dos_drive.h"
 #include "files/file_system.h"
 #include "files/file_table.h"
+#include "input/key_reader.h"
 #include "input/line_input.h"
 
 namespace kelmar {
 
-/// Everything one run holds, made once and wired together: the console on
-/// the terminal, the failure trap, the open files, the drive, line input.
+/// Everything one run holds, made once and wired together: the console and
+/// its display on the terminal, the keyboard, the failure trap, the open
+/// files, the drive, line input.
 class Runtime {
  public:
   Runtime(Terminal& terminal, FileSystem& file_system);
@@ -30,6 +33,8 @@ class Runtime {
  private:
   Terminal& terminal_;
   Console console_;
+  Display display_;
+  KeyReader keys_;
   FailureTrap trap_;
   DosDrive drive_;
   FileTable files_;

@@ -3,7 +3,10 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
+
+#include "console/redirected_output.h"
 
 namespace kelmar {
 
@@ -16,22 +19,6 @@ constexpr int kRowFullColumn = kScreenColumns + 1;
 /// The cursor's shape while line input waits for a key.
 enum class CursorShape { kUnderline, kBlock };
 
-class Console;
-
-/// Where the console's effects leave the program: the terminal that mirrors
-/// its screen, and standard output when that is redirected. The real one is
-/// the Linux terminal; tests use one that records.
-class ConsoleDevice {
- public:
-  virtual ~ConsoleDevice() = default;
-  /// Brings the terminal in step with the console's screen.
-  virtual void ShowScreen(const Console& console) = 0;
-  /// Sends bytes to the redirected standard output; refused writes are ignored.
-  virtual void WriteOutput(std::string_view bytes) = 0;
-  /// Sounds the bell.
-  virtual void Bell() = 0;
-};
-
 /// What the console finds when the run starts.
 struct ConsoleStart {
   int rows = kScreenRows;  // 25 or more; the last is the function-key line
@@ -43,11 +30,11 @@ struct ConsoleStart {
 
 /// The run's text screen: cells of one code page 437 byte, the cursor, the
 /// text area above the function-key line and its scrolling, and the
-/// redirected output. Pure: every effect reaches the world through the
-/// ConsoleDevice, once per operation.
+/// redirected output. A plain model: the Display brings the terminal in step
+/// with it at the program's flush points.
 class Console {
  public:
-  Console(const ConsoleStart& start, ConsoleDevice& device);
+  explicit Console(const ConsoleStart& start);
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
 
@@ -92,20 +79,25 @@ class Console {
   /// The end of the run: a shown function-key line is hidden.
   void HideFunctionKeyLineAtEnd();
 
-  /// Defers the device's updates until the outermost Hold ends, so that a
-  /// run of operations reaches the terminal in one piece.
+  /// Where the system's cursor stood when the run began, once known; the
+  /// default is the last row. Only before the first use of the screen.
+  void StartAt(int row, int column);
+
+  /// The bells rung since the last call.
+  int TakeBells() { return std::exchange(bells_, 0); }
+  /// The redirected output's bytes since the last call.
+  std::string TakeOutput() { return output_.TakeBytes(); }
+
+  /// Marks a group of operations. The terminal sees the screen only at the
+  /// program's flush points, so a group needs nothing more.
   class Hold {
    public:
-    explicit Hold(Console& console);
-    ~Hold();
+    explicit Hold(Console& /*console*/) {}
     Hold(const Hold&) = delete;
     Hold& operator=(const Hold&) = delete;
-
-   private:
-    Console& console_;
   };
 
-  // State, for the device and for tests.
+  // State, for the renderer and for tests.
   int rows() const { return rows_; }
   int text_rows() const { return rows_ - 1; }
   int cursor_row() const { return row_; }
@@ -123,7 +115,7 @@ class Console {
   CursorShape cursor_shape() const { return cursor_shape_; }
   bool output_redirected() const { return output_redirected_; }
   bool input_redirected() const { return input_redirected_; }
-  int output_column() const { return output_column_; }
+  int output_column() const { return output_.column(); }
   /// How often the text area has scrolled so far.
   std::uint64_t scroll_count() const { return scroll_count_; }
   /// How often the whole text area was blanked so far.
@@ -139,28 +131,23 @@ class Console {
   void BlankRow(int row);
   void PutGlyph(std::uint8_t byte);
   void ScreenByte(std::uint8_t byte);
-  void OutputByte(std::uint8_t byte);
   void DrawFunctionKeyLine();
-  void Flush();
 
-  ConsoleDevice& device_;
   const int rows_;
   std::vector<std::uint8_t> cells_;
   std::vector<std::uint8_t> known_;
-  int row_;
-  int column_;
+  int row_ = 1;
+  int column_ = 1;
   bool scroll_pending_ = false;  // the run began on the last row
   bool function_key_line_shown_ = false;
   bool cursor_shown_ = false;
   CursorShape cursor_shape_ = CursorShape::kUnderline;
   const bool output_redirected_;
   const bool input_redirected_;
-  int output_column_ = 1;
+  RedirectedOutput output_;
   std::uint64_t scroll_count_ = 0;
   std::uint64_t clear_count_ = 0;
-  int hold_depth_ = 0;
-  bool screen_dirty_ = false;
-  std::string pending_output_;  // redirected bytes not yet sent
+  int bells_ = 0;  // rung, not yet sounded
 };
 
 }  // namespace kelmar

@@ -40,8 +40,6 @@ constexpr char16_t kUnicode[256] = {
 
 }  // namespace
 
-char32_t Cp437ToUnicode(std::uint8_t byte) { return kUnicode[byte]; }
-
 void AppendCp437AsUtf8(std::uint8_t byte, std::string& out) { AppendUtf8(kUnicode[byte], out); }
 
 void AppendUtf8(char32_t c, std::string& out) {
@@ -57,27 +55,47 @@ void AppendUtf8(char32_t c, std::string& out) {
   }
 }
 
+std::optional<Utf8Character> DecodeUtf8(std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  const auto lead = static_cast<unsigned char>(text[0]);
+  if (lead < 0x80) return Utf8Character{lead, 1};
+  std::size_t length = 0;
+  char32_t c = 0;
+  char32_t smallest = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2, c = lead & 0x1Fu, smallest = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3, c = lead & 0x0Fu, smallest = 0x800;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4, c = lead & 0x07u, smallest = 0x10000;
+  } else {
+    return std::nullopt;
+  }
+  if (text.size() < length) return std::nullopt;
+  for (std::size_t i = 1; i < length; ++i) {
+    const auto next = static_cast<unsigned char>(text[i]);
+    if ((next & 0xC0u) != 0x80u) return std::nullopt;
+    c = (c << 6) | (next & 0x3Fu);
+  }
+  if (c < smallest || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return std::nullopt;
+  return Utf8Character{c, length};
+}
+
+std::optional<std::uint8_t> Cp437ByteOf(char32_t c) {
+  for (int byte = 1; byte < 256; ++byte) {
+    if (kUnicode[byte] == c) return static_cast<std::uint8_t>(byte);
+  }
+  return std::nullopt;
+}
+
 std::string Utf8ToCp437(std::string_view utf8) {
   std::string out;
-  for (std::size_t i = 0; i < utf8.size();) {
-    auto lead = static_cast<unsigned char>(utf8[i]);
-    int extra = lead < 0x80 ? 0 : lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
-    char32_t c = extra == 0   ? lead
-                 : extra == 1 ? lead & 0x1Fu
-                 : extra == 2 ? lead & 0x0Fu
-                              : lead & 0x07u;
-    for (int k = 1; k <= extra && i + static_cast<std::size_t>(k) < utf8.size(); ++k) {
-      c = (c << 6) | (static_cast<unsigned char>(utf8[i + static_cast<std::size_t>(k)]) & 0x3Fu);
-    }
-    i += static_cast<std::size_t>(extra) + 1;
-    char byte = '?';
-    for (int b = 1; b < 256; ++b) {
-      if (kUnicode[b] == c) {
-        byte = static_cast<char>(b);
-        break;
-      }
-    }
-    out += byte;
+  while (!utf8.empty()) {
+    const std::optional<Utf8Character> decoded = DecodeUtf8(utf8);
+    const std::optional<std::uint8_t> byte =
+        decoded ? Cp437ByteOf(decoded->code_point) : std::nullopt;
+    out += byte ? static_cast<char>(*byte) : '?';
+    utf8.remove_prefix(decoded ? decoded->length : 1);
   }
   return out;
 }

@@ -1,20 +1,31 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace kelmar {
 
-/// The character a code page 437 byte shows: the graphic forms for the
-/// control bytes 1 to 31 and 127 as well, a blank for 0.
-char32_t Cp437ToUnicode(std::uint8_t byte);
-
 /// Appends the UTF-8 form of a character of the Basic Multilingual Plane.
 void AppendUtf8(char32_t c, std::string& out);
 
-/// Appends the UTF-8 form of a code page 437 byte's character.
+/// Appends the UTF-8 form of a code page 437 byte's character: the graphic
+/// forms for the control bytes 1 to 31 and 127 as well, a blank for 0.
 void AppendCp437AsUtf8(std::uint8_t byte, std::string& out);
+
+/// One UTF-8 character at the front of `text`: its code point and its length in bytes.
+struct Utf8Character {
+  char32_t code_point = 0;
+  std::size_t length = 0;
+};
+/// nullopt for a byte that begins no valid character (overlong forms, surrogates and a
+/// sequence cut short included).
+std::optional<Utf8Character> DecodeUtf8(std::string_view text);
+
+/// The byte (1 to 255) whose character is `c`; nullopt when code page 437 has none.
+std::optional<std::uint8_t> Cp437ByteOf(char32_t c);
 
 /// The code page 437 bytes of a UTF-8 text whose characters all have one;
 /// any other character becomes "?".

@@ -1,13 +1,16 @@
 // The sequences sent to the terminal, all of them ECMA-48 / xterm:
-//   ESC [ ? 7 l / h      autowrap off / on
-//   ESC [ T ; B r        scrolling region rows T to B (ESC [ r: the whole screen)
-//   ESC [ 0 ; 37 ; 40 m  light grey on black (ESC [ 0 m: the terminal's own colours)
+//   ESC [ ? 7 l          autowrap off
+//   ESC [ r              scrolling region: the whole screen (homes the cursor)
+//   ESC [ 1 ; B r        scrolling region rows 1 to B (homes the cursor)
 //   ESC [ ? 25 l / h     cursor hidden / shown
-//   ESC [ N SP q         cursor shape: 3 blinking underline, 1 blinking block, 0 default
-//   ESC [ R ; C H        cursor to row R, column C
+//   ESC [ N SP q         cursor shape: 3 blinking underline, 1 blinking block
+//   ESC [ R ; C H        cursor to row R, column C (ESC [ R H for column 1)
+//   ESC [ N C            cursor N columns right
 //   ESC [ 2 J            erase the whole screen
-//   LF                   at the bottom of the scrolling region: scroll it up one row
-// Text is UTF-8: each code page 437 byte as its Unicode character.
+//   CR, LF               column 1; one row down, at the region's bottom a scroll
+// Text is UTF-8: each code page 437 byte as its Unicode character. No colour
+// is ever sent: the screen's one colour is the terminal's own. The sequences
+// that give the terminal back live with the terminal's settings.
 #include "console/render.h"
 
 #include <algorithm>
@@ -18,105 +21,202 @@ namespace kelmar {
 namespace {
 
 constexpr char kAutowrapOff[] = "\x1b[?7l";
-constexpr char kAutowrapOn[] = "\x1b[?7h";
-constexpr char kGreyOnBlack[] = "\x1b[0;37;40m";
-constexpr char kDefaultColours[] = "\x1b[0m";
-constexpr char kCursorHidden[] = "\x1b[?25l";
-constexpr char kCursorShownSeq[] = "\x1b[?25h";
-constexpr char kEraseScreen[] = "\x1b[2J";
 constexpr char kWholeScreenRegion[] = "\x1b[r";
-constexpr char kDefaultCursorShape[] = "\x1b[0 q";
+constexpr char kCursorHidden[] = "\x1b[?25l";
+constexpr char kCursorShown[] = "\x1b[?25h";
+constexpr char kEraseScreen[] = "\x1b[2J";
+constexpr std::uint8_t kBlank = ' ';
 
-void MoveTo(int row, int column, std::string& out) {
-  out += "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
+std::size_t Utf8Length(std::uint8_t byte) {
+  std::string glyph;
+  AppendCp437AsUtf8(byte, glyph);
+  return glyph.size();
 }
 
-const char* ShapeSequence(CursorShape shape) {
-  return shape == CursorShape::kBlock ? "\x1b[1 q" : "\x1b[3 q";
+std::string ForwardSequence(int columns) {
+  return columns == 1 ? "\x1b[C" : "\x1b[" + std::to_string(columns) + "C";
 }
 
 }  // namespace
 
-ScreenRenderer::ScreenRenderer(int rows)
-    : rows_(rows),
-      cells_(static_cast<std::size_t>(rows * kScreenColumns), ' '),
-      known_(cells_.size(), 0) {}
+ScreenRenderer::ScreenRenderer(TerminalSize size) { Redraw(size); }
 
-std::string ScreenRenderer::Begin() const {
-  std::string out = kAutowrapOff;
-  out += "\x1b[1;" + std::to_string(rows_ - 1) + "r";
-  out += kGreyOnBlack;
-  out += kCursorHidden;
+void ScreenRenderer::Redraw(TerminalSize size) {
+  size_ = {std::max(size.rows, 1), std::max(size.columns, 1)};
+  columns_ = std::min(size_.columns, kScreenColumns);
+  shown_.assign(static_cast<std::size_t>(size_.rows * columns_), kBlank);
+  known_.assign(shown_.size(), 0);
+  // The very first frame keeps what the terminal showed; later ones start
+  // from a clean terminal.
+  erase_next_ = taken_;
+  taken_ = false;
+  region_bottom_ = 0;
+  term_row_ = term_column_ = 0;
+  visible_ = -1;
+  shape_ = -1;
+}
+
+ScreenRenderer::Want ScreenRenderer::WantAt(const Console& console, int row, int column) const {
+  const int screen_rows = console.rows();
+  const bool key_line = console.function_key_line_shown();
+  const int text_rows = VisibleTextRows(size_, screen_rows, key_line);
+  int screen_row = 0;
+  if (row <= text_rows) {
+    screen_row = window_.top + row - 1;
+  } else if (row == size_.rows && (key_line || size_.rows >= screen_rows)) {
+    screen_row = screen_rows;
+  }
+  if (screen_row == 0) return {false, kBlank};
+  int screen_column = window_.left + column - 1;
+  if (console.known(screen_row, screen_column)) {
+    return {false, console.cell(screen_row, screen_column)};
+  }
+  // Untouched by the run: the terminal keeps its own, as long as its cells
+  // still stand where the run found them.
+  bool in_place = untouched_ok_ && screen_row == row && screen_column == column;
+  return {in_place, kBlank};
+}
+
+void ScreenRenderer::MoveTo(int row, int column, std::string& out) {
+  if (row == term_row_ && column == term_column_) return;
+  if (row == term_row_ && column > term_column_ && term_column_ > 0) {
+    out += ForwardSequence(column - term_column_);
+  } else if (column == 1 && row == term_row_) {
+    out += '\r';
+  } else if (column == 1 && row == term_row_ + 1 && term_row_ > 0 && region_bottom_ > 0 &&
+             term_row_ < region_bottom_) {
+    out += "\r\n";
+  } else if (column == 1) {
+    out += "\x1b[" + std::to_string(row) + "H";
+  } else {
+    out += "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
+  }
+  term_row_ = row;
+  term_column_ = column;
+}
+
+void ScreenRenderer::SetRegion(int bottom, std::string& out) {
+  if (bottom == region_bottom_) return;
+  out += bottom == size_.rows ? std::string(kWholeScreenRegion)
+                              : "\x1b[1;" + std::to_string(bottom) + "r";
+  region_bottom_ = bottom;
+  term_row_ = term_column_ = 1;
+}
+
+void ScreenRenderer::Scroll(int rows, int bottom, std::string& out) {
+  SetRegion(bottom, out);
+  MoveTo(bottom, term_column_ > 0 ? term_column_ : 1, out);
+  out.append(static_cast<std::size_t>(rows), '\n');
+  // The terminal moved its rows; follow it.
+  std::size_t shift = static_cast<std::size_t>(rows * columns_);
+  std::size_t area = static_cast<std::size_t>(bottom * columns_);
+  std::copy(shown_.begin() + static_cast<std::ptrdiff_t>(shift),
+            shown_.begin() + static_cast<std::ptrdiff_t>(area), shown_.begin());
+  std::copy(known_.begin() + static_cast<std::ptrdiff_t>(shift),
+            known_.begin() + static_cast<std::ptrdiff_t>(area), known_.begin());
+  std::fill(shown_.begin() + static_cast<std::ptrdiff_t>(area - shift),
+            shown_.begin() + static_cast<std::ptrdiff_t>(area), kBlank);
+  std::fill(known_.begin() + static_cast<std::ptrdiff_t>(area - shift),
+            known_.begin() + static_cast<std::ptrdiff_t>(area), 1);
+}
+
+void ScreenRenderer::Put(int row, int column, std::uint8_t byte, std::string& out) {
+  MoveTo(row, column, out);
+  AppendCp437AsUtf8(byte, out);
+  shown_[Index(row, column)] = byte;
+  known_[Index(row, column)] = 1;
+  // With autowrap off the cursor stays on the terminal's last column.
+  term_column_ = std::min(column + 1, size_.columns);
+}
+
+std::string ScreenRenderer::Frame(const Console& console) {
+  std::string out;
+  if (!taken_) {
+    out += kAutowrapOff;
+    taken_ = true;
+    region_bottom_ = 0;
+    SetRegion(size_.rows, out);
+  }
+  FollowClearOrScroll(console, out);
+  Window next = SlideWindow(window_, size_, console.rows(), console.cursor_row(),
+                            console.cursor_column(), console.function_key_line_shown());
+  if (next != window_) untouched_ok_ = false;
+  window_ = next;
+  for (int row = 1; row <= size_.rows; ++row) DrawRow(console, row, out);
+  PlaceCursor(console, out);
   return out;
 }
 
-std::string ScreenRenderer::Update(const Console& console) {
-  std::string out = kCursorHidden;
-  const int text_rows = rows_ - 1;
-  if (console.clear_count() != clear_count_) {
-    // What was there before no longer matters; the diff below redraws
-    // everything written since the clear.
+void ScreenRenderer::FollowClearOrScroll(const Console& console, std::string& out) {
+  const bool key_line = console.function_key_line_shown();
+  const int text_rows = VisibleTextRows(size_, console.rows(), key_line);
+  if (erase_next_ || console.clear_count() != clear_count_) {
+    // Whatever was there no longer matters: the rows drawn next do the rest.
     out += kEraseScreen;
-    std::fill(cells_.begin(), cells_.end(), ' ');
+    std::fill(shown_.begin(), shown_.end(), kBlank);
     std::fill(known_.begin(), known_.end(), 1);
+    if (erase_next_) untouched_ok_ = false;
+    erase_next_ = false;
   } else if (console.scroll_count() != scroll_count_) {
-    std::uint64_t scrolls = std::min<std::uint64_t>(console.scroll_count() - scroll_count_,
-                                                    static_cast<std::uint64_t>(text_rows));
-    MoveTo(text_rows, 1, out);
-    out.append(scrolls, '\n');
-    // The terminal moved its rows; follow it.
-    std::size_t shift = static_cast<std::size_t>(scrolls) * kScreenColumns;
-    std::size_t area = static_cast<std::size_t>(text_rows) * kScreenColumns;
-    std::copy(cells_.begin() + static_cast<std::ptrdiff_t>(shift),
-              cells_.begin() + static_cast<std::ptrdiff_t>(area), cells_.begin());
-    std::copy(known_.begin() + static_cast<std::ptrdiff_t>(shift),
-              known_.begin() + static_cast<std::ptrdiff_t>(area), known_.begin());
-    std::fill(cells_.begin() + static_cast<std::ptrdiff_t>(area - shift),
-              cells_.begin() + static_cast<std::ptrdiff_t>(area), ' ');
-    std::fill(known_.begin() + static_cast<std::ptrdiff_t>(area - shift),
-              known_.begin() + static_cast<std::ptrdiff_t>(area), 1);
+    Window next = SlideWindow(window_, size_, console.rows(), console.cursor_row(),
+                              console.cursor_column(), key_line);
+    // The terminal can scroll with the screen only while the window shows
+    // the text area's bottom row and stays where it was.
+    if (next == window_ && window_.top + text_rows - 1 == console.text_rows()) {
+      bool below_blank = !key_line;
+      for (std::size_t i = static_cast<std::size_t>(text_rows * columns_); i < shown_.size(); ++i) {
+        below_blank = below_blank && known_[i] && shown_[i] == kBlank;
+      }
+      // A whole-screen scroll sends the lines to the terminal's scrollback;
+      // it is the same picture when nothing shows below the text area.
+      int rows = static_cast<int>(std::min<std::uint64_t>(console.scroll_count() - scroll_count_,
+                                                          static_cast<std::uint64_t>(text_rows)));
+      Scroll(rows, below_blank ? size_.rows : text_rows, out);
+    }
   }
   clear_count_ = console.clear_count();
   scroll_count_ = console.scroll_count();
-
-  for (int row = 1; row <= rows_; ++row) {
-    int next_column = 0;  // where the terminal's cursor stands after the last glyph
-    for (int column = 1; column <= kScreenColumns; ++column) {
-      if (!console.known(row, column)) continue;
-      std::size_t i = static_cast<std::size_t>((row - 1) * kScreenColumns + (column - 1));
-      std::uint8_t byte = console.cell(row, column);
-      if (known_[i] && cells_[i] == byte) continue;
-      if (column != next_column) MoveTo(row, column, out);
-      AppendCp437AsUtf8(byte, out);
-      cells_[i] = byte;
-      known_[i] = 1;
-      // With autowrap off the cursor stays on the last column.
-      next_column = column + 1;
-    }
-  }
-
-  MoveTo(console.cursor_row(), std::min(console.cursor_column(), kScreenColumns), out);
-  if (console.cursor_shown()) {
-    if (!shape_sent_ || console.cursor_shape() != cursor_shape_) {
-      out += ShapeSequence(console.cursor_shape());
-      shape_sent_ = true;
-    }
-    out += kCursorShownSeq;
-  }
-  cursor_shown_ = console.cursor_shown();
-  cursor_shape_ = console.cursor_shape();
-  return out;
 }
 
-std::string ScreenRenderer::End(int row, int column) const {
-  // Resetting the region homes the cursor, so the cursor is placed after it.
-  std::string out = kWholeScreenRegion;
-  out += kAutowrapOn;
-  if (shape_sent_) out += kDefaultCursorShape;
-  out += kDefaultColours;
-  MoveTo(row, std::min(column, kScreenColumns), out);
-  out += kCursorShownSeq;
-  return out;
+void ScreenRenderer::DrawRow(const Console& console, int row, std::string& out) {
+  for (int column = 1; column <= columns_; ++column) {
+    Want want = WantAt(console, row, column);
+    std::size_t i = Index(row, column);
+    if (want.keep || (known_[i] && shown_[i] == want.byte)) continue;
+    // Reaching this cell from the cursor on the same row: the cells in
+    // between written again, when that is shorter than a cursor move.
+    if (row == term_row_ && term_column_ < column && term_column_ > 0) {
+      std::size_t rewrite = 0;
+      for (int c = term_column_; c < column && rewrite != std::string::npos; ++c) {
+        Want between = WantAt(console, row, c);
+        rewrite = between.keep ? std::string::npos : rewrite + Utf8Length(between.byte);
+      }
+      if (rewrite < ForwardSequence(column - term_column_).size()) {
+        for (int c = term_column_; c < column; ++c) Put(row, c, WantAt(console, row, c).byte, out);
+      }
+    }
+    Put(row, column, want.byte, out);
+  }
+}
+
+void ScreenRenderer::PlaceCursor(const Console& console, std::string& out) {
+  // The cursor's cell through the window; the row-full state shows on the
+  // last column, the function-key line's row on the terminal's last row.
+  int row = console.cursor_row();
+  cursor_row_ = row > console.text_rows() ? size_.rows : row - window_.top + 1;
+  cursor_column_ = std::min(console.cursor_column(), kScreenColumns) - window_.left + 1;
+  cursor_row_ = std::clamp(cursor_row_, 1, size_.rows);
+  cursor_column_ = std::clamp(cursor_column_, 1, columns_);
+  // A hidden cursor stays where drawing left it.
+  if (console.cursor_shown() || visible_ != 0) MoveTo(cursor_row_, cursor_column_, out);
+  if (console.cursor_shown()) {
+    int shape = console.cursor_shape() == CursorShape::kBlock ? 1 : 3;
+    if (shape != shape_) out += "\x1b[" + std::to_string(shape) + " q";
+    shape_ = shape;
+  }
+  int visible = console.cursor_shown() ? 1 : 0;
+  if (visible != visible_) out += visible ? kCursorShown : kCursorHidden;
+  visible_ = visible;
 }
 
 }  // namespace kelmar

@@ -5,34 +5,65 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/window.h"
 
 namespace kelmar {
 
-/// Turns the console's screen into the escape sequences that make a terminal
-/// show it. It remembers what it drew, so each update sends only what
-/// changed; cells the run never touched are left as the terminal had them.
+/// Turns the console's screen, seen through the window of a terminal of any
+/// size, into the bytes that make the terminal show it. It remembers what
+/// the terminal shows, so a frame sends only what changed, and nothing when
+/// nothing did; cells the run never touched keep what the terminal had.
 class ScreenRenderer {
  public:
-  explicit ScreenRenderer(int rows);
+  explicit ScreenRenderer(TerminalSize size);
 
-  /// Takes the terminal over: autowrap off, the scrolling region on the text
-  /// area, light grey on black, the cursor hidden.
-  std::string Begin() const;
   /// The bytes that bring the terminal from the last frame to `console`.
-  std::string Update(const Console& console);
-  /// Gives the terminal back, with its cursor at `row` and `column` (the
-  /// row-full column stands on the last one).
-  std::string End(int row, int column) const;
+  std::string Frame(const Console& console);
+  /// The terminal now has `size`, or was given back and taken again: the
+  /// next frame takes it over and draws the window whole.
+  void Redraw(TerminalSize size);
+
+  /// Where the console's cursor shows on the terminal, rows and columns from 1.
+  int cursor_row() const { return cursor_row_; }
+  int cursor_column() const { return cursor_column_; }
 
  private:
-  int rows_;
-  std::vector<std::uint8_t> cells_;  // what the terminal shows
-  std::vector<std::uint8_t> known_;  // whether cells_ holds it
+  /// What a terminal cell must show: `keep` for what the terminal had before.
+  struct Want {
+    bool keep = true;
+    std::uint8_t byte = ' ';
+  };
+
+  Want WantAt(const Console& console, int row, int column) const;
+  /// A clear erases the terminal; scrolls move its rows when they can.
+  void FollowClearOrScroll(const Console& console, std::string& out);
+  void DrawRow(const Console& console, int row, std::string& out);
+  void PlaceCursor(const Console& console, std::string& out);
+  void Scroll(int rows, int bottom, std::string& out);
+  void MoveTo(int row, int column, std::string& out);
+  void SetRegion(int bottom, std::string& out);
+  void Put(int row, int column, std::uint8_t byte, std::string& out);
+  std::size_t Index(int row, int column) const {
+    return static_cast<std::size_t>((row - 1) * columns_ + (column - 1));
+  }
+
+  TerminalSize size_;
+  int columns_ = kScreenColumns;  // the terminal columns the screen can use
+  Window window_;
+  bool taken_ = false;               // autowrap is off and the region known
+  bool erase_next_ = false;          // the next frame starts from an erased terminal
+  bool untouched_ok_ = true;         // terminal cells still hold what the run found there
+  std::vector<std::uint8_t> shown_;  // what each terminal cell shows
+  std::vector<std::uint8_t> known_;  // whether shown_ holds it
   std::uint64_t scroll_count_ = 0;
   std::uint64_t clear_count_ = 0;
-  bool cursor_shown_ = false;
-  CursorShape cursor_shape_ = CursorShape::kUnderline;
-  bool shape_sent_ = false;
+  int region_bottom_ = 0;  // the scrolling region's last row; 0 when unknown
+  int term_row_ = 0;       // where the terminal's cursor stands; 0 when unknown
+  int term_column_ = 0;
+  int visible_ = -1;  // the terminal's cursor: 1 shown, 0 hidden, -1 unknown
+  int shape_ = -1;    // the last cursor shape sent, -1 none
+  int cursor_row_ = 1;
+  int cursor_column_ = 1;
 };
 
 }  // namespace kelmar

@@ -1,237 +1,254 @@
+// The terminal's settings, and every sequence that gives the terminal back:
+//   ESC [ r              scrolling region: the whole screen
+//   ESC [ ? 7 h          autowrap on
+//   ESC [ 0 SP q         the terminal's own cursor shape
+//   ESC [ R ; C H        the cursor where the program's cursor stood
+//   ESC [ ? 25 h         cursor shown
+// The run never sends a colour, so there is none to give back.
 #include "console/terminal.h"
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
-#include <deque>
-
-#include "console/render.h"
-#include "failures/emergency.h"
+#include <cstring>
 
 namespace kelmar {
 namespace {
 
-// How long the terminal has to answer where its cursor is.
-constexpr int kCursorReportWaitMs = 200;
+constexpr std::size_t kGiveBackCapacity = 64;
 
-void WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = write(fd, bytes.data(), bytes.size());
+// What a signal handler needs to give the terminal back: process-wide,
+// since handlers cannot reach the run's objects. Two buffers, so that a
+// handler never reads one being written: `current` names the complete one.
+struct GiveBackState {
+  int screen_fd = -1;
+  int settings_fd = -1;
+  struct termios saved {};
+  struct termios raw {};
+  char bytes[2][kGiveBackCapacity] = {};
+  std::size_t length[2] = {0, 0};
+  std::atomic<int> current{-1};
+  std::atomic<bool> given_back{true};
+  std::atomic<int> wake_fd{-1};
+};
+
+GiveBackState give_back;
+
+void WriteAll(int fd, const char* bytes, std::size_t length) {
+  while (length > 0) {
+    ssize_t n = write(fd, bytes, length);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return;  // a refused write is passed over
-    bytes.remove_prefix(static_cast<std::size_t>(n));
+    bytes += n;
+    length -= static_cast<std::size_t>(n);
   }
 }
 
-// Waits up to `timeout_ms` (forever when negative) for `fd` to be readable.
-bool WaitReadable(int fd, int timeout_ms) {
-  struct pollfd p {};
-  p.fd = fd;
-  p.events = POLLIN;
-  for (;;) {
-    int n = poll(&p, 1, timeout_ms);
-    if (n < 0 && errno == EINTR) continue;
-    return n > 0;
+void Wake(char why) {
+  int saved_errno = errno;
+  int fd = give_back.wake_fd.load();
+  if (fd >= 0) {
+    ssize_t ignored = write(fd, &why, 1);
+    (void)ignored;
   }
+  errno = saved_errno;
 }
 
-// One byte; nothing at the end of input or on an error.
-bool ReadOne(int fd, std::uint8_t& byte) {
-  for (;;) {
-    ssize_t n = read(fd, &byte, 1);
-    if (n < 0 && errno == EINTR) continue;
-    return n == 1;
-  }
+void OnResize(int /*signal_number*/) { Wake('w'); }
+void OnContinue(int /*signal_number*/) { Wake('c'); }
+
+// A stop from outside gives the terminal back as an ending does. SIGSTOP
+// stops in an orphaned process group too, where SIGTSTP would not.
+void OnStop(int /*signal_number*/) {
+  int saved_errno = errno;
+  GiveTerminalBackNow();
+  raise(SIGSTOP);
+  errno = saved_errno;
 }
 
-// Parses "ESC [ row ; column R" at the end of `bytes`.
-bool ParseCursorReport(const std::string& bytes, std::size_t& begin, int& row, int& column) {
-  if (bytes.empty() || bytes.back() != 'R') return false;
-  std::size_t esc = bytes.rfind('\x1b');
-  if (esc == std::string::npos || esc + 1 >= bytes.size() || bytes[esc + 1] != '[') return false;
-  int numbers[2] = {0, 0};
-  int which = 0;
-  for (std::size_t i = esc + 2; i + 1 < bytes.size(); ++i) {
-    char c = bytes[i];
-    if (c >= '0' && c <= '9' && numbers[which] < 10000) {
-      numbers[which] = numbers[which] * 10 + (c - '0');
-    } else if (c == ';' && which == 0) {
-      which = 1;
-    } else {
-      return false;
-    }
-  }
-  if (which != 1 || numbers[0] < 1 || numbers[1] < 1) return false;
-  begin = esc;
-  row = numbers[0];
-  column = numbers[1];
-  return true;
+void Handle(int signal_number, void (*handler)(int)) {
+  struct sigaction action {};
+  sigemptyset(&action.sa_mask);
+  action.sa_handler = handler;
+  sigaction(signal_number, &action, nullptr);
+}
+
+// Raw mode, as full-screen programs have it.
+struct termios RawFrom(const struct termios& saved) {
+  struct termios raw = saved;
+  // No break signal, CR translation, parity check, stripping or flow control.
+  raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INPCK | ISTRIP | IXON | IXOFF);
+  // The program places every byte itself: no output processing.
+  raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  raw.c_cflag |= CS8;
+  // No echo, no line editing, and Ctrl-C, Ctrl-\ and Ctrl-Z are plain keys.
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN | ISIG);
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  return raw;
 }
 
 }  // namespace
 
-struct PosixTerminal::State {
-  bool input_is_terminal = false;
-  bool output_is_terminal = false;
-  int screen_fd = -1;
-  int settings_fd = -1;  // the terminal put in raw mode
-  bool own_fd = false;   // /dev/tty was opened for the run
+void GiveTerminalBackNow() {
+  if (give_back.given_back.exchange(true)) return;
+  int current = give_back.current.load();
+  if (give_back.screen_fd >= 0 && current >= 0) {
+    WriteAll(give_back.screen_fd, give_back.bytes[current], give_back.length[current]);
+  }
+  // Keys typed meanwhile stay for whatever reads the terminal next.
+  if (give_back.settings_fd >= 0) tcsetattr(give_back.settings_fd, TCSADRAIN, &give_back.saved);
+}
+
+PosixTerminal::PosixTerminal() {
+  input_is_terminal_ = isatty(STDIN_FILENO) != 0;
+  output_is_terminal_ = isatty(STDOUT_FILENO) != 0;
+  if (!output_is_terminal_) tty_fd_ = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  screen_fd_ = output_is_terminal_ ? STDOUT_FILENO : tty_fd_;
+  // Keys come from standard input; with it redirected, the screen's terminal
+  // is still kept from echoing what is typed on it.
+  settings_fd_ = input_is_terminal_ ? STDIN_FILENO : screen_fd_;
+
   struct termios saved {};
-  bool raw = false;
-  std::uint8_t erase = 127;
-  ConsoleStart start;
-  std::deque<std::uint8_t> typed_ahead;  // keys that came in while the run asked the terminal
-  std::unique_ptr<ScreenRenderer> renderer;
-};
-
-PosixTerminal::PosixTerminal() : state_(std::make_unique<State>()) {
-  State& s = *state_;
-  InstallEmergencyHandlers();
-  s.input_is_terminal = isatty(STDIN_FILENO) != 0;
-  s.output_is_terminal = isatty(STDOUT_FILENO) != 0;
-
-  int tty = -1;
-  if (!s.input_is_terminal || !s.output_is_terminal) {
-    tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-    s.own_fd = tty >= 0;
-  }
-  s.screen_fd = s.output_is_terminal ? STDOUT_FILENO : tty;
-  s.settings_fd = s.input_is_terminal ? STDIN_FILENO : tty;
-
-  if (s.settings_fd >= 0 && tcgetattr(s.settings_fd, &s.saved) == 0) {
-    struct termios raw = s.saved;
-    // No break signal, CR translation, parity check, stripping or flow control.
-    raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INPCK | ISTRIP | IXON | IXOFF);
-    // The program places every byte itself: no output processing.
-    raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-    raw.c_cflag |= CS8;
-    // No echo, no line editing, and Ctrl-C, Ctrl-\ and Ctrl-Z are plain keys.
-    raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN | ISIG);
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
-    if (s.saved.c_cc[VERASE] != _POSIX_VDISABLE) s.erase = s.saved.c_cc[VERASE];
-    SetEmergencyTerminal(s.screen_fd, s.settings_fd, &s.saved);
-    s.raw = tcsetattr(s.settings_fd, TCSANOW, &raw) == 0;
+  if (settings_fd_ >= 0 && tcgetattr(settings_fd_, &saved) == 0) {
+    if (saved.c_cc[VERASE] != _POSIX_VDISABLE) erase_ = saved.c_cc[VERASE];
+    give_back.saved = saved;
+    give_back.raw = RawFrom(saved);
+    give_back.settings_fd = settings_fd_;
+    give_back.screen_fd = screen_fd_;
+    give_back.current = -1;
+    give_back.given_back = false;
+    std::atexit(GiveTerminalBackNow);
+    if (tcsetattr(settings_fd_, TCSANOW, &give_back.raw) != 0) {
+      give_back.settings_fd = -1;
+      settings_fd_ = -1;
+    }
+    // What cooked mode already took in: its Enter became a line feed.
+    int queued = 0;
+    if (input_is_terminal_ && (saved.c_iflag & ICRNL) != 0 &&
+        ioctl(STDIN_FILENO, FIONREAD, &queued) == 0 && queued > 0) {
+      cooked_type_ahead_ = static_cast<std::size_t>(queued);
+    }
   } else {
-    SetEmergencyTerminal(s.screen_fd, -1, nullptr);
+    settings_fd_ = -1;
   }
-  std::atexit(RestoreTerminalNow);
 
-  s.start.input_redirected = !s.input_is_terminal;
-  s.start.output_redirected = !s.output_is_terminal;
-  s.start.rows = kScreenRows;
-  if (s.screen_fd >= 0) {
-    struct winsize size {};
-    if (ioctl(s.screen_fd, TIOCGWINSZ, &size) == 0 && size.ws_row >= kScreenRows) {
-      s.start.rows = size.ws_row;
+  if (screen_fd_ >= 0) {
+    int pipe_fds[2];
+    if (pipe2(pipe_fds, O_CLOEXEC | O_NONBLOCK) == 0) {
+      wake_read_ = pipe_fds[0];
+      wake_write_ = pipe_fds[1];
+      give_back.wake_fd = wake_write_;
     }
-  }
-  // Without a report the cursor is taken to stand on the last row.
-  s.start.cursor_row = s.start.rows;
-  s.start.cursor_column = 1;
-
-  if (s.screen_fd >= 0 && s.raw) {
-    WriteAll(s.screen_fd, "\x1b[6n");
-    std::string seen;
-    auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(kCursorReportWaitMs);
-    for (;;) {
-      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-          deadline - std::chrono::steady_clock::now());
-      std::uint8_t byte;
-      if (left.count() <= 0 || !WaitReadable(s.settings_fd, static_cast<int>(left.count())) ||
-          !ReadOne(s.settings_fd, byte)) {
-        break;
-      }
-      seen += static_cast<char>(byte);
-      std::size_t begin;
-      int row;
-      int column;
-      if (ParseCursorReport(seen, begin, row, column)) {
-        s.start.cursor_row = row;
-        s.start.cursor_column = column;
-        seen.erase(begin);
-        break;
-      }
-    }
-    // Keys typed meanwhile belong to line input.
-    if (s.input_is_terminal) s.typed_ahead.assign(seen.begin(), seen.end());
-  }
-
-  if (s.screen_fd >= 0) {
-    s.renderer = std::make_unique<ScreenRenderer>(s.start.rows);
-    WriteAll(s.screen_fd, s.renderer->Begin());
-    SetEmergencyRestoreBytes(s.renderer->End(s.start.cursor_row, s.start.cursor_column));
+    Handle(SIGWINCH, OnResize);
+    Handle(SIGCONT, OnContinue);
+    if (settings_fd_ >= 0) Handle(SIGTSTP, OnStop);
   }
 }
 
 PosixTerminal::~PosixTerminal() {
-  RestoreTerminalNow();
-  if (state_->own_fd) close(state_->screen_fd >= 0 ? state_->screen_fd : state_->settings_fd);
-}
-
-ConsoleStart PosixTerminal::Start() const { return state_->start; }
-
-void PosixTerminal::ShowScreen(const Console& console) {
-  State& s = *state_;
-  if (!s.renderer) return;
-  WriteAll(s.screen_fd, s.renderer->Update(console));
-  SetEmergencyRestoreBytes(s.renderer->End(console.cursor_row(), console.cursor_column()));
-}
-
-void PosixTerminal::WriteOutput(std::string_view bytes) { WriteAll(STDOUT_FILENO, bytes); }
-
-void PosixTerminal::Bell() {
-  if (state_->screen_fd >= 0) WriteAll(state_->screen_fd, "\a");
-}
-
-InputByte PosixTerminal::ReadInput(int timeout_ms) {
-  State& s = *state_;
-  if (!s.typed_ahead.empty()) {
-    std::uint8_t byte = s.typed_ahead.front();
-    s.typed_ahead.pop_front();
-    return {InputByte::Status::kByte, byte};
+  GiveBack();
+  if (screen_fd_ >= 0) {
+    for (int s : {SIGWINCH, SIGCONT, SIGTSTP}) Handle(s, SIG_DFL);
   }
-  if (timeout_ms >= 0 && !WaitReadable(STDIN_FILENO, timeout_ms)) {
-    return {InputByte::Status::kTimeout, 0};
+  give_back.wake_fd = -1;
+  give_back.screen_fd = -1;
+  give_back.settings_fd = -1;
+  if (wake_read_ >= 0) close(wake_read_);
+  if (wake_write_ >= 0) close(wake_write_);
+  if (tty_fd_ >= 0) close(tty_fd_);
+}
+
+TerminalSize PosixTerminal::Size() const {
+  TerminalSize size;
+  struct winsize window {};
+  if (screen_fd_ >= 0 && ioctl(screen_fd_, TIOCGWINSZ, &window) == 0) {
+    if (window.ws_row > 0) size.rows = window.ws_row;
+    if (window.ws_col > 0) size.columns = window.ws_col;
   }
-  std::uint8_t byte = 0;
-  if (!ReadOne(STDIN_FILENO, byte)) return {InputByte::Status::kEnd, 0};
-  return {InputByte::Status::kByte, byte};
+  return size;
 }
 
-void PosixTerminal::DiscardTypeAhead() {
-  state_->typed_ahead.clear();
-  if (state_->input_is_terminal) tcflush(STDIN_FILENO, TCIFLUSH);
+void PosixTerminal::WriteScreen(std::string_view bytes) {
+  if (screen_fd_ >= 0) WriteAll(screen_fd_, bytes.data(), bytes.size());
 }
 
-bool PosixTerminal::InputAtEnd() {
-  State& s = *state_;
-  if (!s.typed_ahead.empty()) return false;
-  if (!WaitReadable(STDIN_FILENO, 0)) return false;
-  std::uint8_t byte = 0;
-  if (!ReadOne(STDIN_FILENO, byte)) return true;
-  // Looked at, not taken: line input reads it next.
-  s.typed_ahead.push_back(byte);
-  return false;
+void PosixTerminal::WriteOutput(std::string_view bytes) {
+  WriteAll(STDOUT_FILENO, bytes.data(), bytes.size());
 }
 
-std::uint8_t PosixTerminal::erase_byte() const { return state_->erase; }
+long long PosixTerminal::NowMs() const {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
 
-void PosixTerminal::Restore(const Console& console) {
-  State& s = *state_;
-  if (s.renderer) {
-    // Whatever the console still holds back reaches the screen first.
-    WriteAll(s.screen_fd, s.renderer->Update(console));
-    SetEmergencyRestoreBytes(s.renderer->End(console.cursor_row(), console.cursor_column()));
+InputByte PosixTerminal::ReadInput(long long deadline_ms) {
+  for (;;) {
+    int timeout = -1;
+    if (deadline_ms != kNoDeadline) {
+      timeout = static_cast<int>(std::max(0LL, deadline_ms - NowMs()));
+    }
+    struct pollfd p[2] = {};
+    p[0].fd = STDIN_FILENO;
+    p[0].events = POLLIN;
+    p[1].fd = wake_read_;
+    p[1].events = POLLIN;
+    int n = poll(p, wake_read_ >= 0 ? 2 : 1, timeout);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return {InputByte::Status::kEnd, 0};
+    if (wake_read_ >= 0 && (p[1].revents & POLLIN) != 0) return {InputByte::Status::kSignal, 0};
+    if (n == 0) return {InputByte::Status::kTimeout, 0};
+    std::uint8_t byte = 0;
+    ssize_t got = read(STDIN_FILENO, &byte, 1);
+    if (got == 1) return {InputByte::Status::kByte, byte};
+    if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    return {InputByte::Status::kEnd, 0};
   }
-  RestoreTerminalNow();
+}
+
+void PosixTerminal::DiscardInput() {
+  if (input_is_terminal_) tcflush(STDIN_FILENO, TCIFLUSH);
+}
+
+TerminalEvents PosixTerminal::TakeEvents() {
+  TerminalEvents events;
+  char why[32];
+  ssize_t n = 0;
+  while (wake_read_ >= 0 && (n = read(wake_read_, why, sizeof why)) > 0) {
+    for (ssize_t i = 0; i < n; ++i) {
+      if (why[i] == 'w') events.resized = true;
+      if (why[i] == 'c') events.continued = true;
+    }
+  }
+  return events;
+}
+
+void PosixTerminal::SetGiveBackCursor(int row, int column) {
+  if (screen_fd_ < 0) return;
+  int next = give_back.current.load() == 0 ? 1 : 0;
+  int length = std::snprintf(give_back.bytes[next], kGiveBackCapacity,
+                             "\x1b[r\x1b[?7h\x1b[0 q\x1b[%d;%dH\x1b[?25h", row, column);
+  give_back.length[next] = static_cast<std::size_t>(std::max(0, length));
+  give_back.current.store(next);
+}
+
+void PosixTerminal::GiveBack() { GiveTerminalBackNow(); }
+
+void PosixTerminal::TakeAgain() {
+  if (settings_fd_ < 0) return;
+  tcsetattr(settings_fd_, TCSANOW, &give_back.raw);
+  give_back.given_back = false;
 }
 
 }  // namespace kelmar

@@ -1,45 +1,79 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <memory>
-#include <string>
 #include <string_view>
 
-#include "console/console.h"
+#include "console/window.h"
 
 namespace kelmar {
 
 /// One byte of standard input, or why there is none.
 struct InputByte {
-  enum class Status { kByte, kTimeout, kEnd };
+  enum class Status {
+    kByte,
+    kTimeout,
+    kEnd,     // standard input has ended
+    kSignal,  // the terminal was resized or the run continued after a stop
+  };
   Status status = Status::kEnd;
   std::uint8_t byte = 0;
 };
 
-/// The Linux side of the console and the keyboard: the screen the console is
-/// mirrored on, standard output when redirected, and standard input. The real
-/// one is PosixTerminal; tests use a fake that replays bytes and records.
-class Terminal : public ConsoleDevice {
+/// What happened to the terminal since the last TakeEvents.
+struct TerminalEvents {
+  bool resized = false;
+  bool continued = false;  // the run was stopped and goes on
+};
+
+/// The run's edge to the Linux terminal: it moves bytes and nothing else.
+/// The screen is standard output when that is a terminal, else /dev/tty
+/// when there is one, else nothing. The real one is PosixTerminal; tests use
+/// a fake that replays bytes and records.
+class Terminal {
  public:
-  /// What the console finds at the start: size, cursor, redirections.
-  virtual ConsoleStart Start() const = 0;
-  /// Reads the next byte of standard input, waiting at most `timeout_ms`
-  /// milliseconds (forever when negative).
-  virtual InputByte ReadInput(int timeout_ms) = 0;
-  /// Drops every key typed ahead.
-  virtual void DiscardTypeAhead() = 0;
-  /// Whether nothing more can be read from a redirected standard input.
-  virtual bool InputAtEnd() = 0;
+  /// A deadline for ReadInput that never passes.
+  static constexpr long long kNoDeadline = -1;
+
+  virtual ~Terminal() = default;
+
+  virtual bool input_redirected() const = 0;
+  virtual bool output_redirected() const = 0;
+  /// Whether there is a screen to draw on.
+  virtual bool has_screen() const = 0;
+  /// The screen's size now; 25 x 80 when it has none.
+  virtual TerminalSize Size() const = 0;
   /// The terminal's erase byte: the Backspace key.
   virtual std::uint8_t erase_byte() const = 0;
-  /// Gives the terminal back as the run found it, the cursor where the
-  /// console's stands. Safe to repeat.
-  virtual void Restore(const Console& console) = 0;
+  /// How many of the first bytes of standard input were typed before the run
+  /// took the terminal, with cooked mode turning each carriage return into a
+  /// line feed.
+  virtual std::size_t cooked_type_ahead() const = 0;
+
+  /// Draws on the screen.
+  virtual void WriteScreen(std::string_view bytes) = 0;
+  /// Sends bytes to the redirected standard output; refused writes are ignored.
+  virtual void WriteOutput(std::string_view bytes) = 0;
+
+  /// Milliseconds on a clock that only goes forward.
+  virtual long long NowMs() const = 0;
+  /// The next byte of standard input, waiting until `deadline_ms`.
+  virtual InputByte ReadInput(long long deadline_ms) = 0;
+  /// Drops every byte typed ahead.
+  virtual void DiscardInput() = 0;
+  virtual TerminalEvents TakeEvents() = 0;
+
+  /// Where the cursor goes when the terminal is given back.
+  virtual void SetGiveBackCursor(int row, int column) = 0;
+  /// Gives the terminal back as the run found it; safe to repeat.
+  virtual void GiveBack() = 0;
+  /// Takes the terminal again after a stop: raw mode as before.
+  virtual void TakeAgain() = 0;
 };
 
 /// The real terminal. Standard input, when it is a terminal, is in raw mode
-/// for the whole run. The screen is standard output when that is a
-/// terminal, else /dev/tty when there is one, else nothing is drawn.
+/// for the whole run, or else the screen's terminal is. It owns /dev/tty when
+/// it opened it, and the pipe its signal handlers wake the run through.
 class PosixTerminal : public Terminal {
  public:
   PosixTerminal();
@@ -47,19 +81,37 @@ class PosixTerminal : public Terminal {
   PosixTerminal(const PosixTerminal&) = delete;
   PosixTerminal& operator=(const PosixTerminal&) = delete;
 
-  ConsoleStart Start() const override;
-  void ShowScreen(const Console& console) override;
+  bool input_redirected() const override { return !input_is_terminal_; }
+  bool output_redirected() const override { return !output_is_terminal_; }
+  bool has_screen() const override { return screen_fd_ >= 0; }
+  TerminalSize Size() const override;
+  std::uint8_t erase_byte() const override { return erase_; }
+  std::size_t cooked_type_ahead() const override { return cooked_type_ahead_; }
+  void WriteScreen(std::string_view bytes) override;
   void WriteOutput(std::string_view bytes) override;
-  void Bell() override;
-  InputByte ReadInput(int timeout_ms) override;
-  void DiscardTypeAhead() override;
-  bool InputAtEnd() override;
-  std::uint8_t erase_byte() const override;
-  void Restore(const Console& console) override;
+  long long NowMs() const override;
+  InputByte ReadInput(long long deadline_ms) override;
+  void DiscardInput() override;
+  TerminalEvents TakeEvents() override;
+  void SetGiveBackCursor(int row, int column) override;
+  void GiveBack() override;
+  void TakeAgain() override;
 
  private:
-  struct State;
-  std::unique_ptr<State> state_;
+  bool input_is_terminal_ = false;
+  bool output_is_terminal_ = false;
+  int tty_fd_ = -1;       // /dev/tty, opened by the run and closed by it
+  int screen_fd_ = -1;    // standard output or tty_fd_
+  int settings_fd_ = -1;  // the terminal in raw mode, -1 when none
+  int wake_read_ = -1;    // the signal handlers' pipe, owned here
+  int wake_write_ = -1;
+  std::uint8_t erase_ = 127;
+  std::size_t cooked_type_ahead_ = 0;
 };
+
+/// Gives the terminal back now: the screen's sequences and the settings
+/// from before the run. Safe in a signal handler and safe to repeat; the
+/// emergency path (signals, crashes) and every ending use it.
+void GiveTerminalBackNow();
 
 }  // namespace kelmar

@@ -1,48 +1,27 @@
 #include "failures/emergency.h"
 
 #include <signal.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstring>
 
+#include "console/terminal.h"
+
 namespace kelmar {
 namespace {
 
-constexpr std::size_t kRestoreCapacity = 256;
 constexpr std::size_t kPathCapacity = 4096;
 
 // Two buffers, so that a handler never reads one being written: `current`
 // names the complete one.
-struct RestoreBytes {
-  char bytes[2][kRestoreCapacity];
-  std::size_t length[2];
-  std::atomic<int> current{-1};
-};
-
 struct Emergency {
-  int screen_fd = -1;
-  int settings_fd = -1;
-  bool have_saved = false;
-  struct termios saved {};
-  RestoreBytes restore;
   char partial[2][kPathCapacity];
   std::atomic<int> partial_current{-1};
-  std::atomic<bool> restored{false};
 };
 
 Emergency emergency;
-
-void WriteAll(int fd, const char* bytes, std::size_t length) {
-  while (length > 0) {
-    ssize_t n = write(fd, bytes, length);
-    if (n <= 0) return;  // too late to do anything about it
-    bytes += n;
-    length -= static_cast<std::size_t>(n);
-  }
-}
 
 void DeletePartialOutput() {
   int current = emergency.partial_current.load();
@@ -60,12 +39,12 @@ void DieOf(int signal_number) {
 
 void OnTerminatingSignal(int signal_number) {
   DeletePartialOutput();
-  RestoreTerminalNow();
+  GiveTerminalBackNow();
   DieOf(signal_number);
 }
 
 void OnCrashSignal(int signal_number) {
-  RestoreTerminalNow();
+  GiveTerminalBackNow();
   DieOf(signal_number);
 }
 
@@ -85,22 +64,6 @@ void InstallEmergencyHandlers() {
   sigaction(SIGPIPE, &ignore, nullptr);
 }
 
-void SetEmergencyTerminal(int screen_fd, int settings_fd, const struct termios* saved) {
-  emergency.screen_fd = screen_fd;
-  emergency.settings_fd = settings_fd;
-  emergency.have_saved = saved != nullptr;
-  if (saved != nullptr) emergency.saved = *saved;
-  emergency.restored = false;
-}
-
-void SetEmergencyRestoreBytes(std::string_view bytes) {
-  int next = emergency.restore.current.load() == 0 ? 1 : 0;
-  std::size_t length = std::min(bytes.size(), kRestoreCapacity);
-  std::memcpy(emergency.restore.bytes[next], bytes.data(), length);
-  emergency.restore.length[next] = length;
-  emergency.restore.current.store(next);
-}
-
 void SetPartialOutput(std::string_view path) {
   int next = emergency.partial_current.load() == 0 ? 1 : 0;
   std::size_t length = std::min(path.size(), kPathCapacity - 1);
@@ -110,16 +73,5 @@ void SetPartialOutput(std::string_view path) {
 }
 
 void ClearPartialOutput() { emergency.partial_current.store(-1); }
-
-void RestoreTerminalNow() {
-  if (emergency.restored.exchange(true)) return;
-  int current = emergency.restore.current.load();
-  if (emergency.screen_fd >= 0 && current >= 0) {
-    WriteAll(emergency.screen_fd, emergency.restore.bytes[current],
-             emergency.restore.length[current]);
-  }
-  // Keys typed meanwhile stay for whatever reads the terminal next.
-  if (emergency.have_saved) tcsetattr(emergency.settings_fd, TCSADRAIN, &emergency.saved);
-}
 
 }  // namespace kelmar

@@ -3,7 +3,6 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
-#include <thread>
 #include <utility>
 
 namespace kelmar {
@@ -12,8 +11,6 @@ namespace {
 constexpr char kModuleName[] = "KELMAR  ";
 // Long enough that a key still held down does not answer the wait prompt.
 constexpr auto kPauseBeforeWait = std::chrono::milliseconds(250);
-// The rest of a key's escape sequence comes at once.
-constexpr int kKeyTailWaitMs = 30;
 
 std::string Hex4(std::uint16_t value) {
   char text[5];
@@ -23,12 +20,9 @@ std::string Hex4(std::uint16_t value) {
 
 }  // namespace
 
-Termination::Termination(Console& console, Terminal& terminal, FailureTrap& trap,
+Termination::Termination(Console& console, KeyReader& keys, FailureTrap& trap,
                          std::function<void()> close_all_files)
-    : console_(console),
-      terminal_(terminal),
-      trap_(trap),
-      close_all_files_(std::move(close_all_files)) {}
+    : console_(console), keys_(keys), trap_(trap), close_all_files_(std::move(close_all_files)) {}
 
 void Termination::EndProgram(int exit_code) { EndStep(0, exit_code); }
 
@@ -38,13 +32,12 @@ void Termination::ReportUntrappedFailure(const Failure& failure) {
 }
 
 void Termination::BreakNotice() {
-  terminal_.DiscardTypeAhead();
+  keys_.DiscardTypeAhead();
   console_.WriteChars(FailureText(kBreakNotice));
   EndStep(kBreakNotice, kExitSuccess);
 }
 
 void Termination::WriteReport(std::uint16_t code, FailurePlace place) {
-  Console::Hold hold(console_);
   std::string line = FailureText(code);
   // The program has no line numbers, so "line " is always followed by
   // "No line number in ".
@@ -58,16 +51,6 @@ void Termination::WriteReport(std::uint16_t code, FailurePlace place) {
   console_.EndLine();
   console_.WriteChars(line);
   console_.EndLine();
-}
-
-void Termination::WaitForKey() {
-  std::this_thread::sleep_for(kPauseBeforeWait);
-  terminal_.DiscardTypeAhead();
-  InputByte key = terminal_.ReadInput(-1);
-  // A key that sends a sequence is still one key.
-  while (key.status == InputByte::Status::kByte &&
-         terminal_.ReadInput(kKeyTailWaitMs).status == InputByte::Status::kByte) {
-  }
 }
 
 void Termination::EndStep(std::uint16_t code, int exit_code) {
@@ -86,7 +69,7 @@ void Termination::EndStep(std::uint16_t code, int exit_code) {
   if (code != 0 && !console_.input_redirected() && !console_.output_redirected()) {
     console_.EndLine();
     console_.WriteChars(FailureText(kHitAnyKeyText));
-    WaitForKey();
+    keys_.WaitForOneKey(kPauseBeforeWait);
     console_.EndLine();
   }
   console_.HideFunctionKeyLineAtEnd();

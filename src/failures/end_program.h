@@ -4,9 +4,9 @@
 #include <functional>
 
 #include "console/console.h"
-#include "console/terminal.h"
 #include "failures/failure.h"
 #include "failures/failure_trap.h"
+#include "input/key_reader.h"
 
 namespace kelmar {
 
@@ -26,7 +26,7 @@ struct ProgramEnd {
 class Termination {
  public:
   /// `close_all_files` closes every open file; it may raise a failure.
-  Termination(Console& console, Terminal& terminal, FailureTrap& trap,
+  Termination(Console& console, KeyReader& keys, FailureTrap& trap,
               std::function<void()> close_all_files);
 
   /// The orderly end: no wait prompt.
@@ -39,11 +39,10 @@ class Termination {
 
  private:
   void WriteReport(std::uint16_t code, FailurePlace place);
-  void WaitForKey();
   [[noreturn]] void EndStep(std::uint16_t code, int exit_code);
 
   Console& console_;
-  Terminal& terminal_;
+  KeyReader& keys_;
   FailureTrap& trap_;
   std::function<void()> close_all_files_;
 };

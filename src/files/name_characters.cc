@@ -27,39 +27,12 @@ constexpr std::array<std::pair<std::uint8_t, std::uint8_t>, 10> kCasePairs = {{
     {0xED, 0xE8},
 }};
 
-// The code page 437 byte of a character above ASCII, if it has one.
+// The code page 437 byte of a character above ASCII, if it has one; the graphic forms of the
+// control bytes are no name characters.
 std::optional<char> HighByteOf(char32_t c) {
-  for (unsigned byte = kFirstHighByte; byte <= 0xFF; ++byte) {
-    if (Cp437ToUnicode(static_cast<std::uint8_t>(byte)) == c) return static_cast<char>(byte);
-  }
-  return std::nullopt;
-}
-
-// One UTF-8 character at the front of `text`: its code point and length, or nullopt for a
-// byte that begins no valid character (overlong forms and surrogates included).
-std::optional<std::pair<char32_t, std::size_t>> DecodeUtf8(std::string_view text) {
-  const auto lead = static_cast<unsigned char>(text[0]);
-  if (lead < 0x80) return std::make_pair(char32_t{lead}, std::size_t{1});
-  std::size_t length = 0;
-  char32_t c = 0;
-  char32_t smallest = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2, c = lead & 0x1Fu, smallest = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3, c = lead & 0x0Fu, smallest = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4, c = lead & 0x07u, smallest = 0x10000;
-  } else {
-    return std::nullopt;
-  }
-  if (text.size() < length) return std::nullopt;
-  for (std::size_t i = 1; i < length; ++i) {
-    const auto next = static_cast<unsigned char>(text[i]);
-    if ((next & 0xC0u) != 0x80u) return std::nullopt;
-    c = (c << 6) | (next & 0x3Fu);
-  }
-  if (c < smallest || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return std::nullopt;
-  return std::make_pair(c, length);
+  const std::optional<std::uint8_t> byte = Cp437ByteOf(c);
+  if (!byte || *byte < kFirstHighByte) return std::nullopt;
+  return static_cast<char>(*byte);
 }
 
 // Walks `text`: a character code page 437 has goes in as its byte; `other` gets the rest, the
@@ -70,11 +43,11 @@ std::string ToCp437(std::string_view text, Other other) {
   out.reserve(text.size());
   while (!text.empty()) {
     const auto decoded = DecodeUtf8(text);
-    const std::size_t length = decoded ? decoded->second : 1;
-    if (decoded && decoded->first < kFirstHighByte) {
-      out += static_cast<char>(decoded->first);
+    const std::size_t length = decoded ? decoded->length : 1;
+    if (decoded && decoded->code_point < kFirstHighByte) {
+      out += static_cast<char>(decoded->code_point);
     } else if (const std::optional<char> byte =
-                   decoded ? HighByteOf(decoded->first) : std::nullopt) {
+                   decoded ? HighByteOf(decoded->code_point) : std::nullopt) {
       out += *byte;
     } else {
       other(text.substr(0, length), out);
@@ -117,14 +90,14 @@ std::vector<std::string> CaseVariants(std::string_view utf8, std::size_t limit) 
   std::vector<std::string> variants = {""};
   while (!utf8.empty()) {
     const auto decoded = DecodeUtf8(utf8);
-    const std::size_t length = decoded ? decoded->second : 1;
+    const std::size_t length = decoded ? decoded->length : 1;
     std::vector<std::string> spellings = {std::string(utf8.substr(0, length))};
     if (length == 1 && utf8[0] >= 'a' && utf8[0] <= 'z') {
       spellings.emplace_back(1, FoldCase(utf8[0]));
     } else if (length == 1 && utf8[0] >= 'A' && utf8[0] <= 'Z') {
       spellings.emplace_back(1, static_cast<char>(utf8[0] - 'A' + 'a'));
     } else if (const std::optional<char> byte =
-                   decoded && length > 1 ? HighByteOf(decoded->first) : std::nullopt) {
+                   decoded && length > 1 ? HighByteOf(decoded->code_point) : std::nullopt) {
       for (const auto& [lower, upper] : kCasePairs) {
         const std::uint8_t other = static_cast<std::uint8_t>(*byte) == lower   ? upper
                                    : static_cast<std::uint8_t>(*byte) == upper ? lower

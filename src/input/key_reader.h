@@ -1,37 +1,73 @@
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 
+#include "console/display.h"
 #include "console/terminal.h"
 #include "input/keys.h"
 
 namespace kelmar {
 
-/// The keys of line input: decoded from the keyboard's bytes and escape
-/// sequences, or taken byte by byte from redirected standard input, where a
-/// line feed ends the answer as Enter does (Linux text) unless it follows a
-/// carriage return, when it is passed over.
+/// Where the terminal said its cursor stands, rows and columns from 1.
+struct CursorPosition {
+  int row = 1;
+  int column = 1;
+};
+
+/// The one reader of standard input. Keys come decoded from the keyboard's
+/// bytes and escape sequences, with UTF-8 folded to code page 437, or byte
+/// by byte from redirected standard input, where a line feed ends the answer
+/// as Enter does (Linux text) unless it follows a carriage return, when it is
+/// passed over. The terminal's cursor-position report is taken whole
+/// wherever it arrives and never becomes keys. The screen is flushed before
+/// every wait for a key.
 class KeyReader {
  public:
-  KeyReader(Terminal& terminal, bool input_redirected);
+  KeyReader(Terminal& terminal, Display& display);
 
+  /// Asks the terminal where its cursor stands, waiting about 200 ms; keys
+  /// that arrive meanwhile are kept. Nothing when no answer came in time (it
+  /// is still taken when it comes later) or when there is nothing to ask.
+  std::optional<CursorPosition> AskCursorPosition();
   /// The next key, waiting for it; nullopt when standard input has ended.
   std::optional<KeyPress> ReadKey();
   /// True when another key is there already.
   bool KeyWaiting();
+  /// Whether nothing more can be read from standard input.
+  bool InputAtEnd();
+  /// Drops every key typed ahead.
+  void DiscardTypeAhead();
+  /// The end step's wait: after `pause`, the keys typed ahead are dropped
+  /// and one key is awaited. Its sequence is taken, and no more, so a key
+  /// that repeats ends the wait at once.
+  void WaitForOneKey(std::chrono::milliseconds pause);
+  /// Before the run ends: a report still owed is awaited briefly, so that it
+  /// does not reach the shell.
+  void CollectOwedReport();
 
  private:
+  enum class Got { kByte, kTimeout, kEnd };
+
+  /// One more byte of standard input into pending_, waiting until
+  /// `deadline_ms`.
+  Got Fill(long long deadline_ms);
   std::optional<KeyPress> ReadKeyboard();
   std::optional<KeyPress> ReadRedirected();
-  // A character that starts a UTF-8 sequence takes the rest of it and
-  // becomes the code page 437 byte of that character.
+  /// A character that starts a UTF-8 sequence takes the rest of it and
+  /// becomes the code page 437 byte of that character.
   KeyPress FoldUtf8(KeyPress key);
+  /// Takes a whole report from anywhere in pending_.
+  std::optional<CursorPosition> TakeReport();
 
   Terminal& terminal_;
+  Display& display_;
   const bool input_redirected_;
-  std::string pending_;    // keyboard bytes not yet decoded
-  bool after_cr_ = false;  // the last redirected byte was a carriage return
+  std::string pending_;         // bytes read, not yet made keys
+  std::size_t bytes_read_ = 0;  // from standard input so far
+  bool report_owed_ = false;    // asked, and the answer has not come yet
+  bool after_cr_ = false;       // the last redirected byte was a carriage return
   bool ended_ = false;
 };
 

@@ -4,10 +4,10 @@
 #include "input/parse_answer.h"
 
 namespace kelmar {
-LineInput::LineInput(Console& console, Terminal& terminal, Termination& termination)
+LineInput::LineInput(Console& console, KeyReader& keys, Termination& termination)
     : console_(console),
       termination_(termination),
-      keys_(terminal, console.input_redirected()),
+      keys_(keys),
       echo_(!(console.input_redirected() && console.output_redirected())) {}
 
 std::string LineInput::InputLine(std::string_view prompt) {
@@ -63,7 +63,6 @@ std::string LineInput::EditAnswer() {
 }
 
 void LineInput::StartEcho() {
-  Console::Hold hold(console_);
   if (console_.cursor_column() == kRowFullColumn) {
     // The cursor never rests in the row-full state: the first cell of the
     // next row is written, so that the row exists, and the cursor goes onto it.
@@ -76,7 +75,6 @@ void LineInput::StartEcho() {
 }
 
 void LineInput::Apply(const LineEditor& editor, const LineEditor::Change& change) {
-  Console::Hold hold(console_);
   for (int beep = 0; beep < change.beeps; ++beep) console_.Beep();
   if (change.toggle_function_key_line) {
     console_.SetFunctionKeyLineShown(!console_.function_key_line_shown());

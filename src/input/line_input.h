@@ -4,7 +4,6 @@
 #include <string_view>
 
 #include "console/console.h"
-#include "console/terminal.h"
 #include "failures/end_program.h"
 #include "input/key_reader.h"
 #include "input/line_editor.h"
@@ -16,7 +15,7 @@ namespace kelmar {
 /// holds more than one value brings "Redo from start" and the prompt again.
 class LineInput {
  public:
-  LineInput(Console& console, Terminal& terminal, Termination& termination);
+  LineInput(Console& console, KeyReader& keys, Termination& termination);
 
   /// The value of the answer. Failure 62 when standard input ends before a
   /// line end; the break key ends the program.
@@ -41,7 +40,7 @@ class LineInput {
 
   Console& console_;
   Termination& termination_;
-  KeyReader keys_;
+  KeyReader& keys_;
   const bool echo_;  // nothing is echoed when both standard streams are redirected
 
   // The screen place of the answer's first byte; it moves up as the text

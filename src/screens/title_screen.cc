@@ -45,11 +45,8 @@ const std::vector<std::string>& TitleScreenRows() {
 }
 
 void ShowTitleScreen(Console& console, Termination& termination) {
-  {
-    Console::Hold hold(console);
-    console.ClearScreen();
-    for (const std::string& row : TitleScreenRows()) console.PrintLine(row);
-  }
+  console.ClearScreen();
+  for (const std::string& row : TitleScreenRows()) console.PrintLine(row);
   termination.EndProgram();
 }
 

@@ -5,6 +5,7 @@
 
 #include "screens/title_screen.h"
 #include "support/fake_terminal.h"
+#include "support/screen_assertions.h"
 #include "support/temp_dir.h"
 #include "support/test_data.h"
 
@@ -32,27 +33,12 @@ class RuntimeTest : public testing::TempDirTest {
   }
   const Console& console() const { return runtime_->console(); }
 
-  void ExpectTitleScreen() const {
-    const std::vector<std::string>& rows = TitleScreenRows();
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-      ASSERT_EQ(console().RowText(static_cast<int>(i) + 1), Padded(rows[i]))
-          << DumpScreen(console());
-    }
-    EXPECT_EQ(console().cursor_row(), 24);
-    EXPECT_EQ(console().cursor_column(), 1);
+  testing::ScreenView View() const {
+    return {[this](int row) { return console().RowText(row); }, console().cursor_row(),
+            console().cursor_column(), DumpScreen(console())};
   }
-
-  void ExpectFailureScreen() const {
-    for (int row = 1; row <= 9; ++row) EXPECT_EQ(console().RowText(row), Padded("")) << row;
-    EXPECT_EQ(console().RowText(10), Padded("Something isn't right. ")) << DumpScreen(console());
-    EXPECT_EQ(console().RowText(11), Padded(""));
-    EXPECT_EQ(console().RowText(12),
-              Padded("Perhaps you misspelled the file name, or there aren't any"));
-    EXPECT_EQ(console().RowText(13),
-              Padded(".SIT files in this directory.  Correct the problem and try again."));
-    EXPECT_EQ(console().cursor_row(), 14);
-    EXPECT_EQ(console().cursor_column(), 1);
-  }
+  void ExpectTitleScreen() const { testing::ExpectTitleScreen(View()); }
+  void ExpectFailureScreen() const { testing::ExpectFailureScreen(View()); }
 
   PosixFileSystem file_system_;
   std::unique_ptr<FakeTerminal> terminal_;
@@ -68,6 +54,11 @@ TEST_F(RuntimeTest, CommandLineRepairEndsOnTheTitleScreen) {
   ExpectTitleScreen();
   EXPECT_EQ(ReadFile("fixed.sit").size(), 5000u - 112);
   EXPECT_EQ(terminal_->blocking_reads(), 0);
+  // Given back once, with the cursor below the title screen, and never asked
+  // where the cursor stood.
+  EXPECT_EQ(terminal_->give_backs(), 1);
+  EXPECT_EQ(terminal_->give_back_cursor(), std::make_pair(24, 1));
+  EXPECT_EQ(terminal_->screen().find("\x1b[6n"), std::string::npos);
 }
 
 TEST_F(RuntimeTest, HelpTouchesNoFile) {
@@ -176,6 +167,20 @@ TEST_F(RuntimeTest, EmptyAnswerEndsOnTheTitleScreen) {
   EXPECT_EQ(Run(""), kExitSuccess);
   ExpectTitleScreen();
   EXPECT_FALSE(Exists("fixed.sit"));
+}
+
+TEST_F(RuntimeTest, ACursorReportThatComesLateIsNotLeftForTheShell) {
+  WriteFile("FONTS.SIT", PatternBytes(400));
+  terminal_ =
+      std::make_unique<FakeTerminal>(ConsoleStart{.rows = 25, .cursor_row = 1, .cursor_column = 1});
+  terminal_->set_cursor_answer("");
+  terminal_->TypeLater("\r");
+  // Long after the start-up wait, as the run ends.
+  terminal_->TypeAt(300, "\x1b[1;1R");
+  runtime_ = std::make_unique<Runtime>(*terminal_, file_system_);
+  EXPECT_EQ(runtime_->Run(""), kExitSuccess);
+  ExpectTitleScreen();
+  EXPECT_EQ(terminal_->unread(), "");
 }
 
 TEST_F(RuntimeTest, TypedFullNameIsInvalid) {

@@ -20,7 +20,6 @@
 #include "screens/title_screen.h"
 #include "support/fake_file_system.h"
 #include "support/fake_terminal.h"
-#include "support/null_console_device.h"
 #include "support/test_data.h"
 
 namespace kelmar {
@@ -317,8 +316,7 @@ int ServicesFailure(const Walk& walk, Call call, int nth, int error) {
   file_system.FailCall(call, nth, error);
   DosDrive drive(file_system);
   FileTable files(drive, [] { return std::nullopt; });
-  testing::NullConsoleDevice device;
-  Console console(ConsoleStart{}, device);
+  Console console(ConsoleStart{});
   bool started = false;
   try {
     if (walk.tail.empty()) ListFiles("*.sit", drive, console);

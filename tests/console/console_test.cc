@@ -10,14 +10,12 @@ namespace kelmar {
 namespace {
 
 using testing::DumpScreen;
-using testing::FakeTerminal;
 using testing::Padded;
 
 // A console on a fresh 25 x 80 screen, cursor at the top left.
 struct Screen {
   explicit Screen(ConsoleStart start = {.rows = 25, .cursor_row = 1, .cursor_column = 1})
-      : terminal(start), console(terminal.Start(), terminal) {}
-  FakeTerminal terminal;
+      : console(start) {}
   Console console;
 };
 
@@ -187,7 +185,8 @@ TEST(Console, BellFormFeedAndGlyphs) {
   Screen s;
   s.console.PrintText("abc");
   s.console.WriteChar(7);
-  EXPECT_EQ(s.terminal.bells(), 1);
+  EXPECT_EQ(s.console.TakeBells(), 1);
+  EXPECT_EQ(s.console.TakeBells(), 0);
   EXPECT_EQ(s.console.cursor_column(), 4);
 
   s.console.WriteChar(12);
@@ -251,7 +250,7 @@ TEST(Console, RedirectedOutput) {
     } else {
       s.console.PrintText(c.text);
     }
-    EXPECT_EQ(s.terminal.output(), c.bytes);
+    EXPECT_EQ(s.console.TakeOutput(), c.bytes);
     EXPECT_EQ(s.console.CursorColumn(), c.column);
     EXPECT_EQ(s.console.RowText(1), kBlankRow);  // the screen is not touched
   }
@@ -262,18 +261,11 @@ TEST(Console, RedirectedOutputFollowsTheItemFitRuleAndClearSendsNothing) {
       ConsoleStart{.rows = 25, .cursor_row = 1, .cursor_column = 1, .output_redirected = true});
   s.console.PrintText(std::string(74, 'a'));
   s.console.PrintText("1234567");  // 7 > 80 - 75 + 1
-  EXPECT_EQ(s.terminal.output(), std::string(74, 'a') + "\r\n1234567");
+  EXPECT_EQ(s.console.TakeOutput(), std::string(74, 'a') + "\r\n1234567");
   s.console.ClearScreen();
   s.console.LocateCursor(10, 1);
-  EXPECT_EQ(s.terminal.output(), std::string(74, 'a') + "\r\n1234567");
+  EXPECT_EQ(s.console.TakeOutput(), "");
   EXPECT_EQ(s.console.CursorColumn(), 8);  // moving the cursor leaves the output column
-}
-
-TEST(Console, OneOperationReachesTheTerminalOnce) {
-  Screen s;
-  int before = s.terminal.screen_updates();
-  s.console.PrintLine(std::string(300, 'x'));
-  EXPECT_EQ(s.terminal.screen_updates(), before + 1);
 }
 
 }  // namespace

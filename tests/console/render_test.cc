@@ -3,110 +3,223 @@
 #include <gtest/gtest.h>
 
 #include "console/cp437.h"
+#include "screens/title_screen.h"
 #include "support/emulator.h"
+#include "support/test_data.h"
 
 namespace kelmar {
 namespace {
 
 using testing::Emulator;
+using testing::Padded;
 
-// A console whose every update is drawn on an emulated terminal.
-struct Mirror : ConsoleDevice {
-  explicit Mirror(std::string_view before) {
+// A console, and an emulated terminal of `size` that each frame is drawn on.
+struct Mirror {
+  explicit Mirror(ConsoleStart start, TerminalSize size = {25, 80}, std::string_view before = "")
+      : console(start), renderer(size), emulator(size.rows, size.columns) {
     emulator.Feed(before);
-    emulator.Feed(renderer.Begin());
   }
-  void ShowScreen(const Console& console) override { emulator.Feed(renderer.Update(console)); }
-  void WriteOutput(std::string_view /*bytes*/) override {}
-  void Bell() override { emulator.Feed("\a"); }
+  std::string Flush() {
+    std::string frame = renderer.Frame(console);
+    emulator.Feed(frame);
+    return frame;
+  }
+  void Resize(TerminalSize size) {
+    renderer.Redraw(size);
+    emulator.Resize(size.rows, size.columns);
+  }
 
-  Emulator emulator{25, 80};
-  ScreenRenderer renderer{25};
+  Console console;
+  ScreenRenderer renderer;
+  Emulator emulator;
 };
 
-// Every cell the run wrote is on the terminal, and the cursor where the console's stands.
-void ExpectMirrored(const Console& console, const Emulator& emulator) {
-  for (int row = 1; row <= console.rows(); ++row) {
-    for (int column = 1; column <= kScreenColumns; ++column) {
-      if (!console.known(row, column)) continue;
-      ASSERT_EQ(emulator.Cell(row, column), Cp437ToUnicode(console.cell(row, column)))
-          << "row " << row << " column " << column << "\n"
-          << emulator.Dump();
+constexpr ConsoleStart kTopLeft{.rows = 25, .cursor_row = 1, .cursor_column = 1};
+
+TEST(ScreenRenderer, OneTypedCharacterIsItsOwnBytesAndNothingElse) {
+  Mirror m(kTopLeft);
+  m.console.ClearScreen();
+  m.console.WriteChars(".SIT to Convert: ");
+  m.console.SetCursorShown(true);
+  m.Flush();
+  m.console.EchoGlyph('a');
+  EXPECT_EQ(m.Flush(), "a");
+  EXPECT_EQ(m.Flush(), "") << "nothing changed";
+  m.console.EchoGlyph(0xB0);
+  EXPECT_EQ(m.Flush(), "\xE2\x96\x91");  // U+2591, light shade
+  m.console.EchoGlyph(0x01);
+  EXPECT_EQ(m.Flush(), "\xE2\x98\xBA");  // U+263A, the face
+  // The cursor back one place: only the move.
+  m.console.MoveCursor(1, 20);
+  EXPECT_EQ(m.Flush(), "\x1b[1;20H");
+  const std::string typed = ".SIT to Convert: a\u2591\u263A ";
+  EXPECT_EQ(m.emulator.RowUtf8(1).substr(0, typed.size()), typed);
+  EXPECT_EQ(m.emulator.cursor_column(), 20);
+}
+
+TEST(ScreenRenderer, TakesTheTerminalOverWithoutColour) {
+  Mirror m(kTopLeft);
+  m.console.ClearScreen();
+  // Autowrap off, the whole screen as the region, erased, the cursor hidden.
+  EXPECT_EQ(m.Flush(), "\x1b[?7l\x1b[r\x1b[2J\x1b[?25l");
+  m.console.SetCursorShown(true, CursorShape::kBlock);
+  EXPECT_EQ(m.Flush(), "\x1b[1 q\x1b[?25h");
+  m.console.SetCursorShown(true, CursorShape::kUnderline);
+  EXPECT_EQ(m.Flush(), "\x1b[3 q");
+  m.console.SetCursorShown(false);
+  EXPECT_EQ(m.Flush(), "\x1b[?25l");
+}
+
+TEST(ScreenRenderer, BlankRunsAreBlanksWhenShorterThanACursorMove) {
+  Mirror m(kTopLeft);
+  m.console.ClearScreen();
+  m.Flush();
+  // A title row: runs of one and two blanks are written, one of 51 skipped.
+  m.console.PrintText("\xBA\xB3 \xDE  Software \xDE \xB3\xB0\xBA" + std::string(51, ' ') +
+                      "\xBA\xDE\xB0\xB0\xBA");
+  EXPECT_EQ(m.Flush(),
+            "\u2551\u2502 \u2590  Software \u2590 \u2502\u2591\u2551"
+            "\x1b[51C"
+            "\u2551\u2590\u2591\u2591\u2551");
+  // The next row is reached with a carriage return and a line feed.
+  m.console.EndLine();
+  m.console.PrintText("x   y    z");
+  EXPECT_EQ(m.Flush(), "\r\nx   y\x1b[4Cz");
+  EXPECT_EQ(m.emulator.RowUtf8(2).substr(0, 10), "x   y    z");
+}
+
+TEST(ScreenRenderer, TheTitleScreenCostsNoMoreThanItsGlyphs) {
+  Mirror m({.rows = 25, .cursor_row = 25, .cursor_column = 1});
+  std::size_t glyph_bytes = 0;
+  m.console.ClearScreen();
+  for (const std::string& row : TitleScreenRows()) {
+    m.console.PrintLine(row);
+    for (char byte : row) {
+      std::string glyph;
+      AppendCp437AsUtf8(static_cast<std::uint8_t>(byte), glyph);
+      glyph_bytes += glyph.size();
     }
   }
-  EXPECT_EQ(emulator.cursor_row(), console.cursor_row());
-  EXPECT_EQ(emulator.cursor_column(), std::min(console.cursor_column(), kScreenColumns));
+  EXPECT_EQ(glyph_bytes, 3558u);
+  std::string frame = m.Flush();
+  EXPECT_LE(frame.size(), glyph_bytes);
+  for (int row = 1; row <= 23; ++row) {
+    EXPECT_EQ(m.emulator.RowBytes(row),
+              Padded(TitleScreenRows()[static_cast<std::size_t>(row - 1)]));
+  }
+}
+
+TEST(ScreenRenderer, RedrawAfterAResizeShowsTheWindowWhole) {
+  Mirror m(kTopLeft);
+  m.console.ClearScreen();
+  m.console.PrintText("hello");
+  m.console.SetCursorShown(true);
+  m.Flush();
+  // Three columns: the window slides right to keep the cursor in view.
+  m.Resize({20, 3});
+  EXPECT_EQ(m.Flush(), "\x1b[?7l\x1b[r\x1b[2Jlo\x1b[3 q\x1b[?25h");
+  EXPECT_EQ(m.renderer.cursor_column(), 3);
+  // Back to 80 columns: the window starts at the left again.
+  m.Resize({25, 80});
+  EXPECT_EQ(m.Flush(), "\x1b[?7l\x1b[r\x1b[2Jhello\x1b[3 q\x1b[?25h");
+  EXPECT_EQ(m.emulator.RowUtf8(1).substr(0, 6), "hello ");
 }
 
 TEST(ScreenRenderer, KeepsWhatTheTerminalShowedAndScrollsItAway) {
   // A shell's history, and the cursor left on the last row.
   std::string before;
   for (int row = 1; row <= 24; ++row) before += "history " + std::to_string(row) + "\r\n";
-  Mirror mirror(before);
-  Console console({.rows = 25, .cursor_row = 25, .cursor_column = 1}, mirror);
-
-  console.PrintLine("C:\\FONTS");
-  ExpectMirrored(console, mirror.emulator);
+  Mirror m({.rows = 25, .cursor_row = 25, .cursor_column = 1}, {25, 80}, before);
+  m.console.PrintLine("C:\\FONTS");
+  m.Flush();
   // The first use scrolled the history up one row and the line end one more,
   // leaving it untouched.
-  EXPECT_EQ(mirror.emulator.RowUtf8(1).substr(0, 9), "history 3");
-  EXPECT_EQ(mirror.emulator.RowUtf8(22).substr(0, 10), "history 24");
-  EXPECT_EQ(mirror.emulator.RowUtf8(23).substr(0, 8), "C:\\FONTS");
-
-  for (int i = 0; i < 30; ++i) console.PrintLine("line " + std::to_string(i));
-  ExpectMirrored(console, mirror.emulator);
-  EXPECT_EQ(mirror.emulator.RowUtf8(24).substr(0, 8), std::string(8, ' '));
+  EXPECT_EQ(m.emulator.RowUtf8(1).substr(0, 9), "history 3");
+  EXPECT_EQ(m.emulator.RowUtf8(22).substr(0, 10), "history 24");
+  EXPECT_EQ(m.emulator.RowUtf8(23).substr(0, 8), "C:\\FONTS");
+  for (int i = 0; i < 30; ++i) m.console.PrintLine("line " + std::to_string(i));
+  m.Flush();
+  EXPECT_EQ(m.emulator.RowUtf8(23).substr(0, 7), "line 29");
+  EXPECT_EQ(m.emulator.RowUtf8(24), std::string(80, ' '));
 }
 
-TEST(ScreenRenderer, DrawsEveryCodePage437Glyph) {
-  Mirror mirror("");
-  Console console({.rows = 25, .cursor_row = 1, .cursor_column = 1}, mirror);
-  console.ClearScreen();
-  {
-    Console::Hold hold(console);
-    for (int byte = 0; byte < 256; ++byte) console.EchoGlyph(static_cast<std::uint8_t>(byte));
+TEST(ScreenRenderer, ScrolledLinesGoToTheScrollbackWhileTheKeyLineIsHidden) {
+  Mirror m(kTopLeft);
+  m.console.ClearScreen();
+  m.Flush();
+  for (int i = 1; i <= 30; ++i) m.console.PrintLine("line " + std::to_string(i));
+  m.Flush();
+  // The whole screen scrolled, so its lines went into the scrollback.
+  EXPECT_EQ(m.emulator.scrollback_lines(), 7);
+  EXPECT_EQ(m.emulator.RowUtf8(1).substr(0, 7), "line 8 ");
+  EXPECT_EQ(m.emulator.RowUtf8(23).substr(0, 7), "line 30");
+
+  // With the function-key line shown, only the text area scrolls.
+  m.console.SetFunctionKeyLineShown(true);
+  m.console.ShowFunctionKeyLine();
+  m.console.PrintLine("more");
+  m.Flush();
+  EXPECT_EQ(m.emulator.RowUtf8(22).substr(0, 7), "line 30");
+  EXPECT_EQ(m.emulator.RowUtf8(23).substr(0, 4), "more");
+  EXPECT_EQ(m.emulator.RowUtf8(25).substr(0, 10), "1       2 ");
+}
+
+TEST(ScreenRenderer, AShortTerminalShowsTheKeyLineOnItsLastRow) {
+  // 80 x 24 with the cursor on the text area's last row.
+  Mirror m(kTopLeft, {24, 80});
+  m.console.ClearScreen();
+  for (int i = 1; i <= 23; ++i) m.console.PrintLine("row " + std::to_string(i));
+  m.console.WriteChars(".SIT to Convert: ab");
+  m.console.SetCursorShown(true);
+  m.Flush();
+  EXPECT_EQ(m.emulator.RowUtf8(1).substr(0, 6), "row 1 ");
+  EXPECT_EQ(m.emulator.RowUtf8(24).substr(0, 19), ".SIT to Convert: ab");
+  m.console.SetFunctionKeyLineShown(true);
+  m.console.ShowFunctionKeyLine();
+  m.Flush();
+  // The window slid down one row; the prompt's row stays in view.
+  EXPECT_EQ(m.emulator.RowUtf8(1).substr(0, 6), "row 2 ");
+  EXPECT_EQ(m.emulator.RowUtf8(23).substr(0, 19), ".SIT to Convert: ab");
+  EXPECT_EQ(m.emulator.RowBytes(24),
+            Padded("1       2       3       4       5       6       7       8       9       10"));
+  EXPECT_EQ(m.emulator.cursor_row(), 23);
+  EXPECT_EQ(m.emulator.cursor_column(), 20);
+  m.console.SetFunctionKeyLineShown(false);
+  m.console.ShowFunctionKeyLine();
+  m.Flush();
+  EXPECT_EQ(m.emulator.RowUtf8(1).substr(0, 6), "row 1 ");
+  EXPECT_EQ(m.emulator.RowUtf8(24).substr(0, 19), ".SIT to Convert: ab");
+}
+
+TEST(ScreenRenderer, ANarrowTerminalFollowsTheCursorAcross) {
+  Mirror m(kTopLeft, {25, 60});
+  m.console.ClearScreen();
+  m.console.WriteChars(".SIT to Convert: ");
+  m.console.SetCursorShown(true);
+  std::string typed;
+  for (int i = 0; i < 50; ++i) {
+    m.console.EchoGlyph(static_cast<std::uint8_t>('a' + i % 26));
+    typed += static_cast<char>('a' + i % 26);
+    m.Flush();
+    ASSERT_LE(m.emulator.cursor_column(), 60);
   }
-  ExpectMirrored(console, mirror.emulator);
-  // Row 1 shows bytes 0 to 79 as their characters.
-  std::string row = mirror.emulator.RowUtf8(1);
-  std::string expected;
-  for (int byte = 0; byte < 80; ++byte)
-    AppendCp437AsUtf8(static_cast<std::uint8_t>(byte), expected);
-  EXPECT_EQ(row, expected);
+  // The cursor stands on column 68 of the screen, on the terminal's last.
+  EXPECT_EQ(m.emulator.cursor_column(), 60);
+  EXPECT_EQ(m.emulator.RowUtf8(1), (".SIT to Convert: " + typed).substr(8, 59) + " ");
 }
 
-TEST(ScreenRenderer, ClearsRedrawsAndPlacesTheCursor) {
-  Mirror mirror("old text everywhere\r\nmore old text");
-  Console console({.rows = 25, .cursor_row = 3, .cursor_column = 1}, mirror);
-  console.ClearScreen();
-  console.LocateCursor(10, 1);
-  console.PrintText(std::string(80, '\xB0'));  // row full: the cursor shows on column 80
-  ExpectMirrored(console, mirror.emulator);
-  EXPECT_EQ(mirror.emulator.RowUtf8(1), std::string(80, ' '));
-  EXPECT_FALSE(mirror.emulator.cursor_visible());
-
-  console.SetCursorShown(true, CursorShape::kBlock);
-  EXPECT_TRUE(mirror.emulator.cursor_visible());
-  EXPECT_EQ(mirror.emulator.cursor_shape(), 1);  // block
-  console.SetCursorShown(true, CursorShape::kUnderline);
-  EXPECT_EQ(mirror.emulator.cursor_shape(), 2);  // underline
-  console.SetCursorShown(false);
-  EXPECT_FALSE(mirror.emulator.cursor_visible());
-}
-
-TEST(ScreenRenderer, EndGivesTheWholeScreenBackWithTheCursorInPlace) {
-  Mirror mirror("");
-  Console console({.rows = 25, .cursor_row = 1, .cursor_column = 1}, mirror);
-  console.ClearScreen();
-  console.PrintLine("done");
-  mirror.emulator.Feed(mirror.renderer.End(console.cursor_row(), console.cursor_column()));
-  EXPECT_TRUE(mirror.emulator.cursor_visible());
-  EXPECT_EQ(mirror.emulator.cursor_row(), 2);
-  EXPECT_EQ(mirror.emulator.cursor_column(), 1);
-  // With the region reset, a line feed on the last row scrolls the whole screen.
-  mirror.emulator.Feed("\x1b[25;1Hbottom\n");
-  EXPECT_EQ(mirror.emulator.RowUtf8(24).substr(0, 6), "bottom");
-  EXPECT_EQ(mirror.emulator.RowUtf8(1).substr(0, 4), std::string(4, ' '));
+TEST(ScreenRenderer, DrawsCodePage437AsUnicode) {
+  Mirror m(kTopLeft);
+  m.console.ClearScreen();
+  for (int byte : {0,  1,  2,  3,  4,   5,   6,   7,   8,   9,   10,  11,
+                   12, 13, 14, 15, 127, 176, 177, 178, 201, 219, 224, 255}) {
+    m.console.EchoGlyph(static_cast<std::uint8_t>(byte));
+  }
+  m.Flush();
+  const std::string expected =
+      " \u263A\u263B\u2665\u2666\u2663\u2660\u2022\u25D8\u25CB\u25D9\u2642\u2640\u266A\u266B"
+      "\u263C\u2302\u2591\u2592\u2593\u2554\u2588\u03B1\u00A0";
+  EXPECT_EQ(m.emulator.RowUtf8(1).substr(0, expected.size()), expected);
 }
 
 }  // namespace

@@ -8,35 +8,9 @@
 namespace kelmar::testing {
 namespace {
 
-constexpr char kPrompt[] = ".SIT to Convert: ";
+class InteractiveE2e : public AtThePrompt {};
 
-// A directory with five archives and a directory that "*.sit" lists.
-void FiveArchivesAndADirectory(const TempDir& dir) {
-  for (const char* name : {"ARCHIVE1.SIT", "SERIF.SIT", "A.SIT", "SANS.SIT", "ZAPF.SIT"}) {
-    WriteBytes(dir / name, PatternBytes(2500));
-  }
-  std::filesystem::create_directory(dir / "OLD.SIT");
-}
-
-PtySession StartInteractive(const TempDir& dir, const std::string& before = "$ kelmar\r\n") {
-  PtyOptions options;
-  options.cwd = dir.path();
-  options.start_text = before;
-  return PtySession(options);
-}
-
-// The prompt stands on `row` and the program waits for a key, with the cursor shown.
-bool WaitForPrompt(PtySession& session, int row) {
-  return session.WaitUntil([&] {
-    return session.RowUtf8(row).rfind(kPrompt, 0) == 0 && session.screen().cursor_visible();
-  });
-}
-
-TEST(InteractiveE2e, ListingThenATypedBaseNameIsRepaired) {
-  TempDir dir;
-  FiveArchivesAndADirectory(dir);
-  PtySession session = StartInteractive(dir);
-  ASSERT_TRUE(WaitForPrompt(session, 8)) << session.Dump();
+TEST_F(InteractiveE2e, ListingThenATypedBaseNameIsRepaired) {
   EXPECT_EQ(session.RowBytes(1), Padded("$ kelmar"));
   EXPECT_EQ(session.RowBytes(3),
             Padded("A       .SIT      ARCHIVE1.SIT      OLD     .SIT<DIR> SANS    .SIT"));
@@ -59,12 +33,12 @@ TEST(InteractiveE2e, ListingThenATypedBaseNameIsRepaired) {
   EXPECT_TRUE(ReadBytes(dir / "fixed.sit") == RepairedBytes(PatternBytes(2500)));
 }
 
-TEST(InteractiveE2e, EmptyDirectoryShowsTheNoticeOnRow5AndThePromptOnRow10) {
+TEST(EmptyDirectoryE2e, ShowsTheNoticeOnRow5AndThePromptOnRow10) {
   TempDir dir;
   std::filesystem::create_directory(dir / "OTHER");
   const std::string input = PatternBytes(700);
   WriteBytes(dir / "OTHER/FONTS.SIT", input);
-  PtySession session = StartInteractive(dir);
+  PtySession session(InDirectory(dir.path()));
   ASSERT_TRUE(WaitForPrompt(session, 10)) << session.Dump();
   EXPECT_EQ(session.RowBytes(5), Padded("No .SIT files in this directory!"));
   for (int row : {1, 2, 3, 4, 6, 7, 8, 9, 11}) EXPECT_EQ(session.RowBytes(row), Padded("")) << row;
@@ -76,13 +50,10 @@ TEST(InteractiveE2e, EmptyDirectoryShowsTheNoticeOnRow5AndThePromptOnRow10) {
   EXPECT_TRUE(ReadBytes(dir / "fixed.sit") == RepairedBytes(input));
 }
 
-TEST(InteractiveE2e, EditedAnswerRepairsTheRightFile) {
-  TempDir dir;
-  FiveArchivesAndADirectory(dir);
+TEST_F(InteractiveE2e, EditedAnswerRepairsTheRightFile) {
+  // The archive is read only once the answer is in.
   const std::string sans = PatternBytes(2600);
   WriteBytes(dir / "SANS.SIT", sans);
-  PtySession session = StartInteractive(dir);
-  ASSERT_TRUE(WaitForPrompt(session, 8)) << session.Dump();
   session.Send("zzz");
   ASSERT_TRUE(session.WaitForText(8, ".SIT to Convert: zzz")) << session.Dump();
   // Esc alone (what follows at once would make it Alt with that key): the
@@ -106,11 +77,7 @@ TEST(InteractiveE2e, EditedAnswerRepairsTheRightFile) {
   EXPECT_TRUE(ReadBytes(dir / "fixed.sit") == RepairedBytes(sans));
 }
 
-TEST(InteractiveE2e, RefusedAnswerBringsRedoFromStart) {
-  TempDir dir;
-  FiveArchivesAndADirectory(dir);
-  PtySession session = StartInteractive(dir);
-  ASSERT_TRUE(WaitForPrompt(session, 8)) << session.Dump();
+TEST_F(InteractiveE2e, RefusedAnswerBringsRedoFromStart) {
   session.Send("a,b\r");
   ASSERT_TRUE(WaitForPrompt(session, 11)) << session.Dump();
   EXPECT_EQ(session.RowBytes(8), Padded(".SIT to Convert: a,b"));
@@ -121,22 +88,14 @@ TEST(InteractiveE2e, RefusedAnswerBringsRedoFromStart) {
   ExpectTitleScreen(session);
 }
 
-TEST(InteractiveE2e, EnterAloneEndsOnTheTitleScreen) {
-  TempDir dir;
-  FiveArchivesAndADirectory(dir);
-  PtySession session = StartInteractive(dir);
-  ASSERT_TRUE(WaitForPrompt(session, 8)) << session.Dump();
+TEST_F(InteractiveE2e, EnterAloneEndsOnTheTitleScreen) {
   session.Send("\r");
   ExpectEnded(session, 0);
   ExpectTitleScreen(session);
   EXPECT_FALSE(std::filesystem::exists(dir / "fixed.sit"));
 }
 
-TEST(InteractiveE2e, CtrlCAfterThreeCharactersBreaksWithTheWaitPrompt) {
-  TempDir dir;
-  FiveArchivesAndADirectory(dir);
-  PtySession session = StartInteractive(dir);
-  ASSERT_TRUE(WaitForPrompt(session, 8)) << session.Dump();
+TEST_F(InteractiveE2e, CtrlCAfterThreeCharactersBreaksWithTheWaitPrompt) {
   session.Send("abc");
   session.Send("\x1b[D\x1b[D");  // the cursor back inside the answer
   session.Send("\x03");
@@ -150,11 +109,7 @@ TEST(InteractiveE2e, CtrlCAfterThreeCharactersBreaksWithTheWaitPrompt) {
   EXPECT_FALSE(std::filesystem::exists(dir / "fixed.sit"));
 }
 
-TEST(InteractiveE2e, CtrlTShowsAndHidesTheFunctionKeyLine) {
-  TempDir dir;
-  FiveArchivesAndADirectory(dir);
-  PtySession session = StartInteractive(dir);
-  ASSERT_TRUE(WaitForPrompt(session, 8)) << session.Dump();
+TEST_F(InteractiveE2e, CtrlTShowsAndHidesTheFunctionKeyLine) {
   session.Send("\x14");
   ASSERT_TRUE(session.WaitForText(25, "1       2       3")) << session.Dump();
   EXPECT_EQ(session.RowBytes(25),
@@ -171,26 +126,22 @@ TEST(InteractiveE2e, CtrlTShowsAndHidesTheFunctionKeyLine) {
   EXPECT_EQ(session.RowBytes(25), Padded(""));
 }
 
-TEST(InteractiveE2e, StandardInputFromAFileRepairs) {
-  TempDir dir;
-  FiveArchivesAndADirectory(dir);
-  WriteBytes(dir / "answer.txt", "zapf\n");
-  PtyOptions options;
-  options.cwd = dir.path();
-  options.stdin_path = dir / "answer.txt";
-  PtySession session(options);
+TEST(RedirectedInputE2e, AnswerFromAFileRepairs) {
+  FiveArchives run([](PtyOptions& options) {
+    WriteBytes(options.cwd + "/answer.txt", "zapf\n");
+    options.stdin_path = options.cwd + "/answer.txt";
+  });
+  PtySession& session = run.session;
+  const TempDir& dir = run.dir;
   ExpectEnded(session, 0);
   ExpectTitleScreen(session);
   EXPECT_TRUE(ReadBytes(dir / "fixed.sit") == RepairedBytes(PatternBytes(2500)));
 }
 
-TEST(InteractiveE2e, StandardInputFromDevNullEndsOnTheFailureScreen) {
-  TempDir dir;
-  FiveArchivesAndADirectory(dir);
-  PtyOptions options;
-  options.cwd = dir.path();
-  options.stdin_path = "/dev/null";
-  PtySession session(options);
+TEST(RedirectedInputE2e, DevNullEndsOnTheFailureScreen) {
+  FiveArchives run([](PtyOptions& options) { options.stdin_path = "/dev/null"; });
+  PtySession& session = run.session;
+  const TempDir& dir = run.dir;
   ExpectEnded(session, 1);
   ExpectFailureScreen(session);
   EXPECT_FALSE(std::filesystem::exists(dir / "fixed.sit"));

@@ -11,30 +11,39 @@
 namespace kelmar::testing {
 namespace {
 
-PtySession Start(const std::string& cwd, std::vector<std::string> args) {
-  PtyOptions options;
-  options.args = std::move(args);
-  options.cwd = cwd;
-  return PtySession(options);
-}
-
 TEST(RepairE2e, CommandLineRepairEndsOnTheTitleScreen) {
   TempDir dir;
   const std::string input = PatternBytes(10000);
   // The base name is found whatever the case of the Linux name.
   WriteBytes(dir / "Fonts.SIT", input);
-  PtySession session(Start(dir.path(), {"fonts.sit"}));
+  PtySession session(InDirectory(dir.path(), {"fonts.sit"}));
   ExpectEnded(session, 0);
   ExpectTitleScreen(session);
   EXPECT_TRUE(ReadBytes(dir / "fixed.sit") == RepairedBytes(input));
   EXPECT_TRUE(ReadBytes(dir / "Fonts.SIT") == input);
 }
 
+TEST(RepairE2e, ClosedStandardStreamsWithNoTerminalLeaveTheRepairIntact) {
+  const std::vector<int> kClosed[] = {{0, 1}, {1}, {0, 1, 2}};
+  for (const std::vector<int>& closed : kClosed) {
+    SCOPED_TRACE(::testing::PrintToString(closed));
+    TempDir dir;
+    const std::string input = PatternBytes(5000);
+    WriteBytes(dir / "FONTS.SIT", input);
+    ExitStatus status = RunWithoutTerminal({"FONTS"}, dir.path(), closed);
+    EXPECT_TRUE(status.exited);
+    EXPECT_EQ(status.code, 0);
+    // No screen byte may land in the archive.
+    EXPECT_TRUE(ReadBytes(dir / "fixed.sit") == RepairedBytes(input));
+    EXPECT_TRUE(ReadBytes(dir / "FONTS.SIT") == input);
+  }
+}
+
 TEST(RepairE2e, LongLinuxNameIsReachedByItsAlias) {
   TempDir dir;
   const std::string input = PatternBytes(3000);
   WriteBytes(dir / "TimesNewRomanBold.sit", input);
-  PtySession session(Start(dir.path(), {"timesn~1"}));
+  PtySession session(InDirectory(dir.path(), {"timesn~1"}));
   ExpectEnded(session, 0);
   EXPECT_TRUE(ReadBytes(dir / "fixed.sit") == RepairedBytes(input));
 }
@@ -42,11 +51,7 @@ TEST(RepairE2e, LongLinuxNameIsReachedByItsAlias) {
 TEST(RepairE2e, MisspelledNameEndsOnTheFailureScreenAndCreatesNothing) {
   TempDir dir;
   WriteBytes(dir / "FONTS.SIT", PatternBytes(1000));
-  PtyOptions options;
-  options.args = {"FONTZ"};
-  options.cwd = dir.path();
-  options.start_text = "$ kelmar FONTZ\r\n";
-  PtySession session(options);
+  PtySession session(InDirectory(dir.path(), {"FONTZ"}));
   ExpectEnded(session, 1);
   ExpectFailureScreen(session);
   EXPECT_FALSE(std::filesystem::exists(dir / "fixed.sit"));
@@ -56,7 +61,7 @@ TEST(RepairE2e, MisspelledNameEndsOnTheFailureScreenAndCreatesNothing) {
 TEST(RepairE2e, ShortInputLeavesNoOutputBehind) {
   TempDir dir;
   WriteBytes(dir / "SMALL.SIT", PatternBytes(100));
-  PtySession session(Start(dir.path(), {"small"}));
+  PtySession session(InDirectory(dir.path(), {"small"}));
   ExpectEnded(session, 1);
   ExpectFailureScreen(session);
   EXPECT_FALSE(std::filesystem::exists(dir / "fixed.sit"));
@@ -71,7 +76,7 @@ TEST(RepairE2e, FullDiskEndsOnTheFailureScreenWithTheOutputDeleted) {
   if (!disk.mounted()) GTEST_SKIP() << disk.why();
   const std::string input = PatternBytes(300 * 1000);
   WriteBytes(dir / "BIG.SIT", input);
-  PtySession session(Start(mount_point, {"..\\big"}));
+  PtySession session(InDirectory(mount_point, {"..\\big"}));
   ExpectEnded(session, 1);
   ExpectFailureScreen(session);
   EXPECT_TRUE(std::filesystem::is_empty(mount_point));
@@ -90,11 +95,8 @@ TEST(RepairE2e, ReadOnlyDirectoryEndsOnTheFailureScreen) {
                  .c_str()) != 0) {
     GTEST_SKIP() << "cannot make a read-only bind mount";
   }
-  PtyOptions options;
-  options.args = {"fonts"};
-  options.cwd = locked;
   {
-    PtySession session(options);
+    PtySession session(InDirectory(locked, {"fonts"}));
     ExpectEnded(session, 1);
     ExpectFailureScreen(session);
   }
@@ -109,7 +111,7 @@ TEST(RepairE2e, TerminationDuringTheRepairDeletesThePartialOutput) {
   const std::string input = dir / "HUGE.SIT";
   WriteBytes(input, PatternBytes(1000));
   std::filesystem::resize_file(input, 2'000'000'000);
-  PtySession session(Start(dir.path(), {"huge"}));
+  PtySession session(InDirectory(dir.path(), {"huge"}));
   ASSERT_TRUE(session.WaitUntil([&] {
     return std::filesystem::exists(dir / "fixed.sit") &&
            std::filesystem::file_size(dir / "fixed.sit") > 1'000'000;
@@ -127,7 +129,7 @@ TEST(RepairE2e, SignalsAtThePromptGiveTheTerminalBack) {
     SCOPED_TRACE(signal_number);
     TempDir dir;
     WriteBytes(dir / "fixed.sit", "earlier");
-    PtySession session(Start(dir.path(), {}));
+    PtySession session(InDirectory(dir.path(), {}));
     ASSERT_TRUE(session.WaitUntil([&] { return RowWith(session, ".SIT to Convert: ") != 0; }))
         << session.Dump();
     session.Kill(signal_number);

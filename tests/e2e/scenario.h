@@ -2,15 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
-#include "screens/title_screen.h"
 #include "support/pty_session.h"
+#include "support/screen_assertions.h"
+#include "support/temp_dir.h"
 #include "support/test_data.h"
 
 namespace kelmar::testing {
+
+inline constexpr char kPrompt[] = ".SIT to Convert: ";
 
 inline void WriteBytes(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -26,6 +31,58 @@ inline std::string ReadBytes(const std::string& path) {
   return bytes.str();
 }
 
+/// The program in `dir` with `args`, on a 25 x 80 terminal with a shell's
+/// line above the cursor.
+inline PtyOptions InDirectory(const std::string& cwd, std::vector<std::string> args = {}) {
+  PtyOptions options;
+  options.args = std::move(args);
+  options.cwd = cwd;
+  options.start_text = "$ kelmar\r\n";
+  return options;
+}
+
+/// Five archives of 2500 pattern bytes and a directory that "*.sit" lists.
+inline void FiveArchivesAndADirectory(const TempDir& dir) {
+  for (const char* name : {"ARCHIVE1.SIT", "SERIF.SIT", "A.SIT", "SANS.SIT", "ZAPF.SIT"}) {
+    WriteBytes(dir / name, PatternBytes(2500));
+  }
+  std::filesystem::create_directory(dir / "OLD.SIT");
+}
+
+/// The prompt stands on `row` and the program waits for a key, with the cursor shown.
+inline bool WaitForPrompt(PtySession& session, int row) {
+  return session.WaitUntil([&] {
+    return session.RowUtf8(row).rfind(kPrompt, 0) == 0 && session.screen().cursor_visible();
+  });
+}
+
+/// An interactive run over five archives; the listing leaves the prompt on row 8.
+struct FiveArchives {
+  explicit FiveArchives(const std::function<void(PtyOptions&)>& adjust = {})
+      : session(Start(dir, adjust)) {}
+
+  static PtyOptions Start(const TempDir& dir, const std::function<void(PtyOptions&)>& adjust) {
+    FiveArchivesAndADirectory(dir);
+    PtyOptions options = InDirectory(dir.path());
+    if (adjust) adjust(options);
+    return options;
+  }
+
+  TempDir dir;
+  PtySession session;
+};
+
+/// Interactive runs over five archives, each waiting at the prompt on row 8
+/// when its test begins.
+class AtThePrompt : public ::testing::Test {
+ protected:
+  AtThePrompt() : session(FiveArchives::Start(dir, {})) {}
+  void SetUp() override { ASSERT_TRUE(WaitForPrompt(session, 8)) << session.Dump(); }
+
+  TempDir dir;
+  PtySession session;
+};
+
 /// The first row that contains `text` (UTF-8), or 0.
 inline int RowWith(const PtySession& session, std::string_view text, int rows = 25) {
   for (int row = 1; row <= rows; ++row) {
@@ -34,31 +91,17 @@ inline int RowWith(const PtySession& session, std::string_view text, int rows = 
   return 0;
 }
 
-/// Cell by cell: the 23 title rows, the cursor at the start of row 24.
-inline void ExpectTitleScreen(const PtySession& session) {
-  const std::vector<std::string>& rows = TitleScreenRows();
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    ASSERT_EQ(session.RowBytes(static_cast<int>(i) + 1), Padded(rows[i])) << "row " << i + 1 << "\n"
-                                                                          << session.Dump();
-  }
-  EXPECT_EQ(session.RowBytes(24), Padded(""));
-  EXPECT_EQ(session.cursor_row(), 24);
-  EXPECT_EQ(session.cursor_column(), 1);
+inline ScreenView ViewOf(const PtySession& session) {
+  return {[&session](int row) { return session.RowBytes(row); }, session.cursor_row(),
+          session.cursor_column(), session.Dump()};
 }
 
-/// The four lines on rows 10 to 13 of a cleared screen, the cursor on row 14.
+inline void ExpectTitleScreen(const PtySession& session) {
+  kelmar::testing::ExpectTitleScreen(ViewOf(session));
+}
+
 inline void ExpectFailureScreen(const PtySession& session) {
-  for (int row = 1; row <= 9; ++row) {
-    ASSERT_EQ(session.RowBytes(row), Padded("")) << "row " << row << "\n" << session.Dump();
-  }
-  EXPECT_EQ(session.RowBytes(10), Padded("Something isn't right. ")) << session.Dump();
-  EXPECT_EQ(session.RowBytes(11), Padded(""));
-  EXPECT_EQ(session.RowBytes(12),
-            Padded("Perhaps you misspelled the file name, or there aren't any"));
-  EXPECT_EQ(session.RowBytes(13),
-            Padded(".SIT files in this directory.  Correct the problem and try again."));
-  EXPECT_EQ(session.cursor_row(), 14);
-  EXPECT_EQ(session.cursor_column(), 1);
+  kelmar::testing::ExpectFailureScreen(ViewOf(session));
 }
 
 /// The run ended by itself with `code`, and the terminal is as it was.

@@ -20,8 +20,10 @@ using testing::Padded;
 struct Ending {
   explicit Ending(ConsoleStart start = {.rows = 25, .cursor_row = 1, .cursor_column = 1})
       : terminal(start),
-        console(terminal.Start(), terminal),
-        termination(console, terminal, trap, [this] {
+        console(start),
+        display(console, terminal),
+        keys(terminal, display),
+        termination(console, keys, trap, [this] {
           events.push_back("close files, reads so far " +
                            std::to_string(terminal.blocking_reads()));
           if (close_failures-- > 0) RaiseFailure(kPathFileAccessError);
@@ -35,6 +37,8 @@ struct Ending {
 
   FakeTerminal terminal;
   Console console;
+  Display display;
+  KeyReader keys;
   FailureTrap trap;
   std::vector<std::string> events;
   int close_failures = 0;
@@ -73,6 +77,7 @@ TEST(Termination, ReportGoesToRedirectedOutputWithoutAWait) {
     run.termination.ReportUntrappedFailure(Failure(kDiskFull, FailurePlace{0xFFFF, 0x0001}));
   });
   EXPECT_EQ(code, kExitFailure);
+  run.display.Flush();
   EXPECT_EQ(run.terminal.output(),
             "\r\nDisk full in line No line number in module KELMAR   at address FFFF:0001\r\n");
   EXPECT_EQ(run.terminal.blocking_reads(), 0);

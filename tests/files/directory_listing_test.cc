@@ -12,7 +12,6 @@
 #include "failures/failure.h"
 #include "support/expect_failure.h"
 #include "support/fake_file_system.h"
-#include "support/null_console_device.h"
 #include "support/temp_dir.h"
 #include "support/unprivileged_user.h"
 
@@ -67,8 +66,7 @@ class DirectoryListingTest : public ::testing::Test {
   const Folder dir_{"/tmp/kmlist"};
   testing::FakeFileSystem file_system_;
   DosDrive drive_{file_system_};
-  testing::NullConsoleDevice device_;
-  Console console_{TopLeft(), device_};
+  Console console_{TopLeft()};
   std::string base_;  // the temporary directory in DOS form
 };
 
@@ -95,7 +93,7 @@ TEST_F(DirectoryListingTest, ListsFourEntriesToALine) {
     // A run never changes its working directory; a drive made after the change sees it.
     DosDrive drive(file_system_);
     for (const std::string& file : c.files) WriteFile(subdirectory + "/" + file, "");
-    Console console(TopLeft(), device_);
+    Console console(TopLeft());
 
     ListFiles("*.sit", drive, console);
     EXPECT_EQ(console.RowText(1), Row("C:\\" + base_ + "\\CASE" + std::to_string(number)));
@@ -125,7 +123,7 @@ TEST_F(DirectoryListingTest, ShowsDosNamesMarksAndTheEntriesOfASubdirectory) {
   const std::string kPatterns[] = {"", "*.*", "C:", ".\\", "..\\" + base_.substr(4) + "\\"};
   for (const std::string& pattern : kPatterns) {
     SCOPED_TRACE(pattern);
-    Console console(TopLeft(), device_);
+    Console console(TopLeft());
     ListFiles(pattern, drive_, console);
     EXPECT_EQ(console.RowText(1), Row("C:\\" + base_));
     for (std::size_t i = 0; i < kRows.size(); ++i) {
@@ -206,7 +204,7 @@ TEST_F(DirectoryListingTest, PrintsTheFreeSpaceInFull) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.line);
     file_system_.set_free_space(c.free_space);
-    Console console(TopLeft(), device_);
+    Console console(TopLeft());
     ListFiles("*.SIT", drive_, console);
     EXPECT_EQ(console.RowText(3), Row(c.line));
     EXPECT_EQ(console.cursor_row(), 4);
@@ -219,7 +217,7 @@ TEST_F(DirectoryListingTest, NothingFoundLeavesTheDirectoryLineAlone) {
   const std::string kPatterns[] = {"*.xyz", "hidden.sit", "nodir\\*.sit", "a.sit\\*.*"};
   for (const std::string& pattern : kPatterns) {
     SCOPED_TRACE(pattern);
-    Console console(TopLeft(), device_);
+    Console console(TopLeft());
     EXPECT_FAILURE(ListFiles(pattern, drive_, console), kFileNotFound);
     EXPECT_EQ(console.RowText(1), Row("C:\\" + base_));
     EXPECT_EQ(console.RowText(2), Row(""));
@@ -355,8 +353,7 @@ TEST_F(RealDiskTest, ADirectoryThatMayBeSearchedButNotReadIsNoEmptyOne) {
     if (chdir("locked") != 0) return 3;
     PosixFileSystem file_system;
     DosDrive drive(file_system);
-    testing::NullConsoleDevice device;
-    Console console(ConsoleStart{}, device);
+    Console console(ConsoleStart{});
     try {
       ListFiles("*.sit", drive, console);
     } catch (const Failure& failure) {

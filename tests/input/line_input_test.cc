@@ -23,12 +23,20 @@ struct Prompt {
                               .cursor_column = 1,
                               .output_redirected = output_redirected,
                               .input_redirected = input_redirected}),
-        console(terminal.Start(), terminal),
-        termination(console, terminal, trap, [] {}),
-        input(console, terminal, termination) {}
+        console(ConsoleStart{.rows = 25,
+                             .cursor_row = row,
+                             .cursor_column = 1,
+                             .output_redirected = output_redirected,
+                             .input_redirected = input_redirected}),
+        display(console, terminal),
+        keys(terminal, display),
+        termination(console, keys, trap, [] {}),
+        input(console, keys, termination) {}
 
   FakeTerminal terminal;
   Console console;
+  Display display;
+  KeyReader keys;
   FailureTrap trap;
   Termination termination;
   LineInput input;
@@ -214,6 +222,7 @@ TEST(InputLine, BothStreamsRedirectedWriteTheAnswerToTheOutputOnly) {
   Prompt p(1, /*input_redirected=*/true, /*output_redirected=*/true);
   p.terminal.TypeLater("a,b\rFONTS\r");
   EXPECT_EQ(p.input.InputLine(kPrompt), "FONTS");
+  p.display.Flush();
   EXPECT_EQ(p.terminal.output(),
             ".SIT to Convert: a,b\r\n\r\nRedo from start\r\n.SIT to Convert: FONTS\r\n");
   EXPECT_EQ(p.console.RowText(1), Padded(""));
@@ -223,6 +232,7 @@ TEST(InputLine, RedirectedOutputEchoesOnTheScreenAndWritesTheAnswerOnEnter) {
   Prompt p(1, /*input_redirected=*/false, /*output_redirected=*/true);
   p.terminal.TypeLater("FONTS\r");
   EXPECT_EQ(p.input.InputLine(kPrompt), "FONTS");
+  p.display.Flush();
   EXPECT_EQ(p.terminal.output(), ".SIT to Convert: FONTS\r\n");
   EXPECT_EQ(p.console.RowText(1), Padded("FONTS"));
   EXPECT_EQ(p.console.cursor_row(), 2);

@@ -123,8 +123,10 @@ TEST(TitleScreen, RowsAreTheFramedScreenIn76Columns) {
 struct TitleRun {
   explicit TitleRun(ConsoleStart start)
       : terminal(start),
-        console(terminal.Start(), terminal),
-        termination(console, terminal, trap, [this] { ++files_closed; }) {}
+        console(start),
+        display(console, terminal),
+        keys(terminal, display),
+        termination(console, keys, trap, [this] { ++files_closed; }) {}
 
   int Show() {
     return testing::ExitCodeOf([this] { ShowTitleScreen(console, termination); });
@@ -132,6 +134,8 @@ struct TitleRun {
 
   FakeTerminal terminal;
   Console console;
+  Display display;
+  KeyReader keys;
   FailureTrap trap;
   int files_closed = 0;
   Termination termination;
@@ -160,6 +164,7 @@ TEST(TitleScreen, ClearsDrawsFromTheTopLeftAndEndsTheProgram) {
 TEST(TitleScreen, RedirectedOutputGetsTheBytesOfEachRowAndALineEnd) {
   TitleRun run({.rows = 25, .cursor_row = 1, .cursor_column = 1, .output_redirected = true});
   EXPECT_EQ(run.Show(), kExitSuccess);
+  run.display.Flush();  // as the run does at its end
   std::string expected;
   for (const std::string& row : ExpectedRows()) expected += ExpectedBytes(row) + "\r\n";
   EXPECT_EQ(run.terminal.output(), expected);

@@ -19,6 +19,10 @@ struct EmulatorCallbacks {
     ++static_cast<Emulator::Observed*>(user)->bells;
     return 1;
   }
+  static int OnPushLine(int /*cols*/, const VTermScreenCell* /*cells*/, void* user) {
+    ++static_cast<Emulator::Observed*>(user)->scrollback;
+    return 1;
+  }
   static void OnOutput(const char* bytes, size_t length, void* user) {
     auto* observed = static_cast<Emulator::Observed*>(user);
     if (observed->on_answer) observed->on_answer(std::string_view(bytes, length));
@@ -31,6 +35,7 @@ const VTermScreenCallbacks kCallbacks = [] {
   VTermScreenCallbacks callbacks{};
   callbacks.settermprop = EmulatorCallbacks::OnTermProp;
   callbacks.bell = EmulatorCallbacks::OnBell;
+  callbacks.sb_pushline = EmulatorCallbacks::OnPushLine;
   return callbacks;
 }();
 
@@ -53,6 +58,12 @@ void Emulator::Feed(std::string_view bytes) {
 
 void Emulator::set_on_answer(std::function<void(std::string_view)> on_answer) {
   observed_.on_answer = std::move(on_answer);
+}
+
+void Emulator::Resize(int rows, int columns) {
+  rows_ = rows;
+  columns_ = columns;
+  vterm_set_size(vterm_, rows, columns);
 }
 
 char32_t Emulator::Cell(int row, int column) const {

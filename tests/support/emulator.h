@@ -19,6 +19,8 @@ class Emulator {
   Emulator& operator=(const Emulator&) = delete;
 
   void Feed(std::string_view bytes);
+  /// The terminal takes a new size, as a window resized by its user.
+  void Resize(int rows, int columns);
   /// Where the terminal's answers (the cursor-position report) go.
   void set_on_answer(std::function<void(std::string_view)> on_answer);
 
@@ -34,6 +36,8 @@ class Emulator {
   /// The last cursor shape set: 1 block, 2 underline, 3 bar.
   int cursor_shape() const { return observed_.cursor_shape; }
   int bells() const { return observed_.bells; }
+  /// How many lines went into the scrollback.
+  int scrollback_lines() const { return observed_.scrollback; }
   /// The whole screen, for a failed assertion's message.
   std::string Dump() const;
 
@@ -43,6 +47,7 @@ class Emulator {
     bool cursor_visible = true;
     int cursor_shape = 1;
     int bells = 0;
+    int scrollback = 0;
     std::function<void(std::string_view)> on_answer;
   };
 

@@ -1,17 +1,55 @@
 #include "support/fake_terminal.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace kelmar::testing {
 
-InputByte FakeTerminal::ReadInput(int timeout_ms) {
+FakeTerminal::FakeTerminal(ConsoleStart start)
+    : start_(start),
+      size_{start.rows, kScreenColumns},
+      cursor_answer_("\x1b[" + std::to_string(start.cursor_row) + ";" +
+                     std::to_string(start.cursor_column) + "R") {}
+
+void FakeTerminal::WriteScreen(std::string_view bytes) {
+  screen_ += bytes;
+  screen_writes_.emplace_back(bytes);
+  if (bytes.find("\x1b[6n") != std::string_view::npos) Type(cursor_answer_);
+}
+
+int FakeTerminal::bells() const {
+  return static_cast<int>(std::count(screen_.begin(), screen_.end(), '\a'));
+}
+
+std::string FakeTerminal::unread() const {
+  std::string out(typed_.begin(), typed_.end());
+  for (const Group& group : groups_) out += group.bytes;
+  return out;
+}
+
+void FakeTerminal::Resize(TerminalSize size) {
+  size_ = size;
+  events_.resized = true;
+}
+
+InputByte FakeTerminal::ReadInput(long long deadline_ms) {
+  if (events_.resized || events_.continued) return {InputByte::Status::kSignal, 0};
+  if (typed_.empty() && !groups_.empty() && groups_.front().at_ms &&
+      (deadline_ms == kNoDeadline || *groups_.front().at_ms <= deadline_ms)) {
+    now_ms_ = std::max(now_ms_, *groups_.front().at_ms);
+    Type(groups_.front().bytes);
+    groups_.pop_front();
+  }
   if (typed_.empty()) {
-    if (timeout_ms >= 0) return {InputByte::Status::kTimeout, 0};
+    if (deadline_ms != kNoDeadline) {
+      now_ms_ = std::max(now_ms_, deadline_ms);
+      return {InputByte::Status::kTimeout, 0};
+    }
     ++blocking_reads_;
     if (on_blocking_read_) on_blocking_read_(blocking_reads_);
-    while (typed_.empty() && !later_.empty()) {
-      Type(later_.front());
-      later_.pop_front();
+    while (typed_.empty() && !groups_.empty()) {
+      Type(groups_.front().bytes);
+      groups_.pop_front();
     }
     if (typed_.empty()) return {InputByte::Status::kEnd, 0};
   }
@@ -20,7 +58,7 @@ InputByte FakeTerminal::ReadInput(int timeout_ms) {
   return {InputByte::Status::kByte, byte};
 }
 
-void FakeTerminal::DiscardTypeAhead() {
+void FakeTerminal::DiscardInput() {
   discarded_.append(typed_.begin(), typed_.end());
   typed_.clear();
 }

@@ -2,53 +2,92 @@
 
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
+#include "console/console.h"
 #include "console/terminal.h"
 
 namespace kelmar::testing {
 
-/// A terminal for unit tests: it replays scripted keys and records what the
-/// program sent. Keys given with Type() are waiting already; a group given
-/// with TypeLater() arrives only when the program blocks for a key.
+/// A terminal for unit tests, on a clock of its own: it replays scripted
+/// keys and records what the program sent. Keys given with Type() are
+/// waiting already; a group given with TypeLater() arrives only when the
+/// program blocks for a key, one given with TypeAt() at that time on the
+/// clock. It answers the cursor query with the start's cursor, unless told not to.
 class FakeTerminal : public Terminal {
  public:
-  explicit FakeTerminal(ConsoleStart start = {}) : start_(start) {}
+  explicit FakeTerminal(ConsoleStart start = {});
 
-  ConsoleStart Start() const override { return start_; }
-  void ShowScreen(const Console& /*console*/) override { ++screen_updates_; }
-  void WriteOutput(std::string_view bytes) override { output_ += bytes; }
-  void Bell() override { ++bells_; }
-  InputByte ReadInput(int timeout_ms) override;
-  void DiscardTypeAhead() override;
-  bool InputAtEnd() override { return typed_.empty() && later_.empty(); }
+  bool input_redirected() const override { return start_.input_redirected; }
+  bool output_redirected() const override { return start_.output_redirected; }
+  bool has_screen() const override { return true; }
+  TerminalSize Size() const override { return size_; }
   std::uint8_t erase_byte() const override { return 127; }
-  void Restore(const Console& /*console*/) override { ++restores_; }
+  std::size_t cooked_type_ahead() const override { return cooked_type_ahead_; }
+  void WriteScreen(std::string_view bytes) override;
+  void WriteOutput(std::string_view bytes) override { output_ += bytes; }
+  long long NowMs() const override { return now_ms_; }
+  InputByte ReadInput(long long deadline_ms) override;
+  void DiscardInput() override;
+  TerminalEvents TakeEvents() override { return std::exchange(events_, {}); }
+  void SetGiveBackCursor(int row, int column) override { give_back_ = {row, column}; }
+  void GiveBack() override { ++give_backs_; }
+  void TakeAgain() override { ++takes_; }
 
   void Type(std::string_view bytes) { typed_.insert(typed_.end(), bytes.begin(), bytes.end()); }
-  void TypeLater(std::string_view bytes) { later_.emplace_back(bytes); }
+  void TypeLater(std::string_view bytes) { groups_.push_back({std::nullopt, std::string(bytes)}); }
+  void TypeAt(long long ms, std::string_view bytes) { groups_.push_back({ms, std::string(bytes)}); }
+  /// What the cursor query is answered with; nothing when `answer` is empty.
+  void set_cursor_answer(std::string answer) { cursor_answer_ = std::move(answer); }
+  void set_cooked_type_ahead(std::size_t bytes) { cooked_type_ahead_ = bytes; }
+  /// The terminal takes `size`, and the run hears of it.
+  void Resize(TerminalSize size);
+  /// The run was stopped and goes on.
+  void Continue() { events_.continued = true; }
   /// Called each time the program blocks for a key, with the count so far.
   void set_on_blocking_read(std::function<void(int)> hook) { on_blocking_read_ = std::move(hook); }
 
+  /// Everything drawn on the screen, and each write of it.
+  const std::string& screen() const { return screen_; }
+  const std::vector<std::string>& screen_writes() const { return screen_writes_; }
   const std::string& output() const { return output_; }
-  int bells() const { return bells_; }
-  int screen_updates() const { return screen_updates_; }
-  /// Keys thrown away by DiscardTypeAhead.
+  int bells() const;
+  /// What is still there to read, typed or yet to come.
+  std::string unread() const;
+  /// Keys thrown away by DiscardInput.
   const std::string& discarded() const { return discarded_; }
   /// How often the program blocked for a key.
   int blocking_reads() const { return blocking_reads_; }
+  int give_backs() const { return give_backs_; }
+  int takes() const { return takes_; }
+  std::pair<int, int> give_back_cursor() const { return give_back_; }
 
  private:
+  struct Group {
+    std::optional<long long> at_ms;  // none: when the program blocks
+    std::string bytes;
+  };
+
   ConsoleStart start_;
+  TerminalSize size_;
+  std::string cursor_answer_;
+  std::size_t cooked_type_ahead_ = 0;
+  long long now_ms_ = 0;
   std::deque<char> typed_;
-  std::deque<std::string> later_;
+  std::deque<Group> groups_;
+  TerminalEvents events_;
+  std::string screen_;
+  std::vector<std::string> screen_writes_;
   std::string output_;
   std::string discarded_;
-  int bells_ = 0;
-  int screen_updates_ = 0;
-  int restores_ = 0;
   int blocking_reads_ = 0;
+  int give_backs_ = 0;
+  int takes_ = 0;
+  std::pair<int, int> give_back_{0, 0};
   std::function<void(int)> on_blocking_read_;
 };
 

@@ -50,8 +50,19 @@ PtySession::PtySession(const PtyOptions& options) : emulator_(options.rows, opti
   }
   tcgetattr(slave_, &before_);
 
-  emulator_.set_on_answer([this](std::string_view answer) { WriteAll(master_, answer); });
+  hold_answers_ = options.hold_answers;
+  emulator_.set_on_answer([this](std::string_view answer) {
+    if (hold_answers_) {
+      held_answers_ += answer;
+    } else {
+      WriteAll(master_, answer);
+    }
+  });
   emulator_.Feed(options.start_text);
+
+  // Typed ahead: the terminal's line discipline takes it in cooked mode, and
+  // echoes it, before the program has started.
+  WriteAll(master_, options.typed_ahead);
 
   std::vector<std::string> argv_storage = {KELMAR_BINARY_PATH};
   argv_storage.insert(argv_storage.end(), options.args.begin(), options.args.end());
@@ -103,6 +114,7 @@ bool PtySession::Pump(int timeout_ms) {
       ssize_t n = read(master_, buffer, sizeof buffer);
       if (n <= 0) break;
       emulator_.Feed(std::string_view(buffer, static_cast<std::size_t>(n)));
+      output_.append(buffer, static_cast<std::size_t>(n));
       any = true;
     }
   }
@@ -140,17 +152,71 @@ ExitStatus PtySession::WaitExit(std::chrono::milliseconds timeout) {
   return status_.value_or(ExitStatus{});
 }
 
-void PtySession::Settle(std::chrono::milliseconds quiet) {
-  while (Pump(static_cast<int>(quiet.count()))) {
+void PtySession::Kill(int signal_number) { kill(pid_, signal_number); }
+
+bool PtySession::WaitStopped(std::chrono::milliseconds timeout) {
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (std::chrono::steady_clock::now() < deadline) {
+    int raw = 0;
+    if (waitpid(pid_, &raw, WNOHANG | WUNTRACED) == pid_ && WIFSTOPPED(raw)) return true;
+    Pump(20);
   }
+  return false;
 }
 
-void PtySession::Kill(int signal_number) { kill(pid_, signal_number); }
+void PtySession::Resize(int rows, int columns) {
+  // Whatever the program drew at the old size goes to the emulator first.
+  while (Pump(0)) {
+  }
+  emulator_.Resize(rows, columns);
+  struct winsize size {};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(columns);
+  // The kernel sends SIGWINCH to the terminal's foreground process group.
+  ioctl(master_, TIOCSWINSZ, &size);
+}
+
+int PtySession::PendingInput() const {
+  int bytes = 0;
+  ioctl(slave_, FIONREAD, &bytes);
+  return bytes;
+}
+
+void PtySession::ReleaseAnswers(std::size_t bytes) {
+  std::string part = held_answers_.substr(0, bytes);
+  held_answers_.erase(0, part.size());
+  WriteAll(master_, part);
+}
 
 struct termios PtySession::Settings() const {
   struct termios now {};
   tcgetattr(slave_, &now);
   return now;
+}
+
+ExitStatus RunWithoutTerminal(const std::vector<std::string>& args, const std::string& cwd,
+                              const std::vector<int>& closed) {
+  std::vector<std::string> argv_storage = {KELMAR_BINARY_PATH};
+  argv_storage.insert(argv_storage.end(), args.begin(), args.end());
+  pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    setsid();
+    if (chdir(cwd.c_str()) != 0) _exit(126);
+    for (int fd : closed) close(fd);
+    std::vector<char*> argv;
+    for (std::string& arg : argv_storage) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  int raw = 0;
+  waitpid(pid, &raw, 0);
+  ExitStatus status;
+  status.exited = WIFEXITED(raw);
+  status.code = status.exited ? WEXITSTATUS(raw) : -1;
+  status.signal = WIFSIGNALED(raw) ? WTERMSIG(raw) : 0;
+  return status;
 }
 
 bool SameSettings(const struct termios& a, const struct termios& b) {

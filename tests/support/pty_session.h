@@ -23,6 +23,8 @@ struct PtyOptions {
   std::optional<std::string> stdin_path;   // standard input from this file
   std::optional<std::string> stdout_path;  // standard output to this file
   std::string start_text;                  // fed to the emulator first, to leave a cursor somewhere
+  std::string typed_ahead;                 // typed before the program starts, under cooked mode
+  bool hold_answers = false;               // the terminal's answers wait for ReleaseAnswers
 };
 
 /// How the program ended.
@@ -53,10 +55,19 @@ class PtySession {
                    std::chrono::milliseconds timeout = std::chrono::seconds(10));
   /// Waits for the program to end; the status says how.
   ExitStatus WaitExit(std::chrono::milliseconds timeout = std::chrono::seconds(20));
-  /// Pumps whatever output is there, for a short while.
-  void Settle(std::chrono::milliseconds quiet = std::chrono::milliseconds(150));
   /// Sends a signal to the program.
   void Kill(int signal_number);
+  /// Waits until the program is stopped by a signal.
+  bool WaitStopped(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  /// Gives the terminal a new size, as its user would by resizing the window.
+  void Resize(int rows, int columns);
+  /// Sends the first `bytes` of the terminal's held answers (all by default).
+  void ReleaseAnswers(std::size_t bytes = std::string::npos);
+  /// How many bytes wait in the terminal's input, unread: what a shell
+  /// would read next.
+  int PendingInput() const;
+  /// Every byte the program wrote to the terminal so far.
+  const std::string& output() const { return output_; }
 
   /// The terminal the program drew on.
   const Emulator& screen() const { return emulator_; }
@@ -69,7 +80,6 @@ class PtySession {
   /// The settings of the terminal now, and as they were before the start.
   struct termios Settings() const;
   const struct termios& settings_before() const { return before_; }
-  pid_t pid() const { return pid_; }
 
  private:
   bool Pump(int timeout_ms);
@@ -79,8 +89,17 @@ class PtySession {
   pid_t pid_ = -1;
   std::optional<ExitStatus> status_;
   Emulator emulator_;
+  std::string output_;
+  bool hold_answers_ = false;
+  std::string held_answers_;
   struct termios before_ {};
 };
+
+/// Runs the program with no terminal at all (a new session, as under
+/// setsid) in `cwd`, with the standard descriptors in `closed` closed, and
+/// waits for it to end.
+ExitStatus RunWithoutTerminal(const std::vector<std::string>& args, const std::string& cwd,
+                              const std::vector<int>& closed);
 
 /// True when the two settings agree in every field a program could change.
 bool SameSettings(const struct termios& a, const struct termios& b);

@@ -1,0 +1,115 @@
+#!/usr/bin/env python3
+"""Counts what kelmar writes to its terminal: the bytes and the write calls
+for the title screen (kelmar /H), and for ten keystrokes typed at the prompt.
+Each binary runs under strace on a 25 x 80 pseudo-terminal that answers the
+cursor-position query as a terminal would.
+
+usage: terminal_bytes.py NAME=BINARY ...
+"""
+import fcntl
+import os
+import pty
+import re
+import select
+import struct
+import sys
+import tempfile
+import termios
+import time
+
+ROWS, COLUMNS = 25, 80
+
+
+def run(binary, args, cwd, keys):
+    """Runs binary on a pty under strace; gives the writes to fd 1 as (time, bytes)."""
+    log = tempfile.mktemp(prefix="kelmar-strace-")
+    pid, master = pty.fork()
+    if pid == 0:
+        os.chdir(cwd)
+        os.environ["TERM"] = "xterm"
+        os.execvp("strace", ["strace", "-qq", "-ttt", "-e", "trace=write", "-e", "signal=none",
+                             "-s", "0", "-o", log, binary] + args)
+    fcntl.ioctl(master, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLUMNS, 0, 0))
+    seen = b""
+    marks = []
+
+    def pump(timeout):
+        nonlocal seen
+        ready, _, _ = select.select([master], [], [], timeout)
+        if not ready:
+            return False
+        try:
+            data = os.read(master, 65536)
+        except OSError:
+            return False
+        if not data:
+            return False
+        if b"\x1b[6n" in data:
+            os.write(master, b"\x1b[3;1R")
+        seen += data
+        return True
+
+    if keys:
+        deadline = time.time() + 10
+        while b"Convert: " not in seen and time.time() < deadline:
+            pump(0.05)
+        while pump(0.2):
+            pass
+        marks.append(time.time())
+        for key in keys:
+            os.write(master, key)
+            while pump(0.1):
+                pass
+        marks.append(time.time())
+        # Esc alone (a key right after it would make it Alt), then Enter on
+        # the empty answer.
+        os.write(master, b"\x1b")
+        while pump(0.2):
+            pass
+        os.write(master, b"\r")
+    while pump(0.5):
+        pass
+    os.waitpid(pid, 0)
+    os.close(master)
+    writes = []
+    with open(log) as f:
+        for line in f:
+            m = re.match(r"(\d+\.\d+) write\(1, .*\)\s+=\s+(\d+)", line)
+            if m:
+                writes.append((float(m.group(1)), int(m.group(2))))
+    os.unlink(log)
+    if marks:
+        writes = [w for w in writes if marks[0] <= w[0] <= marks[1]]
+    return writes
+
+
+def title_glyph_bytes(binary_dir):
+    """The UTF-8 bytes of the title screen's 23 x 76 glyphs, from the source table."""
+    source = open(os.path.join(binary_dir, "src/screens/title_screen.cc"), encoding="utf-8").read()
+    rows = re.findall(r'^    "(.*)",$', source, re.M)
+    rows = [r.replace("\\\\", "\\") for r in rows]
+    assert len(rows) == 23 and all(len(r) == 76 for r in rows), [len(r) for r in rows]
+    return sum(len(r.encode("utf-8")) for r in rows)
+
+
+def main():
+    work = tempfile.mkdtemp(prefix="kelmar-bench-")
+    with open(os.path.join(work, "FONTS.SIT"), "wb") as f:
+        f.write(bytes(i % 251 for i in range(5000)))
+    keys = [bytes([c]) for c in b"helvetica1"]
+    source = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+    print("title screen glyphs as UTF-8: %d bytes" % title_glyph_bytes(source))
+    print("%-8s %14s %14s %20s %20s" % ("binary", "title bytes", "title writes", "10 keys bytes",
+                                         "10 keys writes"))
+    for spec in sys.argv[1:]:
+        name, binary = spec.split("=", 1)
+        title = run(binary, ["/H"], work, None)
+        typed = run(binary, [], work, keys)
+        print("%-8s %14d %14d %20d %20d" % (name, sum(n for _, n in title), len(title),
+                                             sum(n for _, n in typed), len(typed)))
+        per_key = [n for _, n in typed]
+        print("         bytes of each write while typing: %s" % per_key)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,210 @@
+#include <signal.h>
+
+#include <regex>
+#include <thread>
+
+#include "scenario.h"
+#include "screens/title_screen.h"
+
+namespace kelmar::testing {
+namespace {
+
+const std::string kKeyLine =
+    "1       2       3       4       5       6       7       8       9       10      ";
+
+class TerminalAtThePromptE2e : public AtThePrompt {};
+
+// The title row `row` (from 1) as far as `columns` show it from the left.
+std::string TitleRow(int row, int columns) {
+  return Padded(TitleScreenRows()[static_cast<std::size_t>(row - 1)])
+      .substr(0, static_cast<std::size_t>(columns));
+}
+
+TEST(TerminalE2e, EightyByTwentyFourKeepsThePromptInViewWithTheKeyLine) {
+  FiveArchives run([](PtyOptions& options) {
+    options.rows = 24;
+    // A full terminal: the run starts on its last row.
+    options.start_text.clear();
+    for (int i = 1; i <= 23; ++i) options.start_text += "history " + std::to_string(i) + "\r\n";
+  });
+  PtySession& session = run.session;
+  ASSERT_TRUE(WaitForPrompt(session, 24)) << session.Dump();
+  EXPECT_EQ(session.RowBytes(18).substr(0, 3), "C:\\");
+  session.Send("se");
+  ASSERT_TRUE(session.WaitForText(24, ".SIT to Convert: se")) << session.Dump();
+  // Ctrl-T: the key line on the last row, the prompt one row up, still in view.
+  session.Send("\x14");
+  ASSERT_TRUE(session.WaitUntil([&] { return session.RowBytes(24) == kKeyLine; }))
+      << session.Dump();
+  EXPECT_EQ(session.RowBytes(23), Padded(".SIT to Convert: se"));
+  EXPECT_EQ(session.cursor_row(), 23);
+  EXPECT_EQ(session.cursor_column(), 20);
+  session.Send("rif");
+  ASSERT_TRUE(session.WaitForText(23, ".SIT to Convert: serif")) << session.Dump();
+  session.Send("\x14");
+  ASSERT_TRUE(session.WaitForText(24, ".SIT to Convert: serif")) << session.Dump();
+  EXPECT_EQ(session.RowBytes(18).substr(0, 3), "C:\\");
+  EXPECT_EQ(session.cursor_row(), 24);
+  EXPECT_EQ(session.cursor_column(), 23);
+  session.Send("\r");
+  ExpectEnded(session, 0);
+  ExpectTitleScreen(session);
+  EXPECT_TRUE(ReadBytes(run.dir / "fixed.sit") == RepairedBytes(PatternBytes(2500)));
+}
+
+TEST(TerminalE2e, SixtyColumnsFollowTheAnswerAcross) {
+  FiveArchives run([](PtyOptions& options) { options.columns = 60; });
+  PtySession& session = run.session;
+  ASSERT_TRUE(WaitForPrompt(session, 8)) << session.Dump();
+  std::string typed;
+  for (int i = 0; i < 50; ++i) typed += static_cast<char>('a' + i % 26);
+  session.Send(typed);
+  // The prompt's 17 columns and 50 typed: the cursor on the screen's column
+  // 68, which the terminal shows on its last.
+  const std::string shown = (kPrompt + typed).substr(8) + " ";
+  ASSERT_TRUE(session.WaitUntil([&] { return session.RowUtf8(8) == shown; })) << session.Dump();
+  EXPECT_EQ(session.cursor_row(), 8);
+  EXPECT_EQ(session.cursor_column(), 60);
+  // Esc erases the answer; the window stays, since the cursor is in view.
+  session.Send("\x1b");
+  ASSERT_TRUE(session.WaitUntil([&] {
+    return session.RowUtf8(8) == Padded(kPrompt).substr(8, 60);
+  })) << session.Dump();
+  EXPECT_EQ(session.cursor_column(), 10);
+  session.Send("serif\r");
+  ExpectEnded(session, 0);
+  for (int row = 1; row <= 23; ++row) {
+    EXPECT_EQ(session.RowBytes(row), TitleRow(row, 60)) << row << "\n" << session.Dump();
+  }
+  EXPECT_EQ(session.cursor_row(), 24);
+  EXPECT_EQ(session.cursor_column(), 1);
+}
+
+TEST_F(TerminalAtThePromptE2e, AResizeAtThePromptRedrawsTheWindow) {
+  session.Send("se");
+  ASSERT_TRUE(session.WaitForText(8, ".SIT to Convert: se")) << session.Dump();
+
+  session.Resize(30, 100);
+  ASSERT_TRUE(session.WaitUntil([&] {
+    return session.RowBytes(8).rfind(".SIT to Convert: se", 0) == 0 &&
+           session.RowBytes(4).rfind("SERIF   .SIT", 0) == 0;
+  })) << session.Dump();
+  EXPECT_EQ(session.cursor_row(), 8);
+  EXPECT_EQ(session.cursor_column(), 20);
+  session.Send("\x14");  // the key line goes to the new last row
+  ASSERT_TRUE(session.WaitUntil([&] { return session.RowBytes(30).substr(0, 80) == kKeyLine; }))
+      << session.Dump();
+  session.Send("\x14");
+
+  session.Resize(20, 70);
+  ASSERT_TRUE(session.WaitUntil([&] {
+    return session.RowBytes(8) == Padded(".SIT to Convert: se").substr(0, 70) &&
+           session.RowBytes(4).rfind("SERIF   .SIT", 0) == 0;
+  })) << session.Dump();
+  EXPECT_EQ(session.cursor_row(), 8);
+  EXPECT_EQ(session.cursor_column(), 20);
+  session.Send("rif\r");
+  ExpectEnded(session, 0);
+  // The title screen's last rows, with the cursor on the terminal's last row.
+  for (int row = 1; row <= 19; ++row) {
+    EXPECT_EQ(session.RowBytes(row), TitleRow(row + 4, 70)) << row << "\n" << session.Dump();
+  }
+  EXPECT_EQ(session.cursor_row(), 20);
+  EXPECT_EQ(session.cursor_column(), 1);
+  EXPECT_TRUE(ReadBytes(dir / "fixed.sit") == RepairedBytes(PatternBytes(2500)));
+}
+
+TEST_F(TerminalAtThePromptE2e, AStopFromOutsideGivesTheTerminalBackAndAContinueTakesItAgain) {
+  const struct termios running = session.Settings();
+  EXPECT_FALSE(SameSettings(running, session.settings_before())) << "not in raw mode";
+  session.Send("se");
+  ASSERT_TRUE(session.WaitForText(8, ".SIT to Convert: se")) << session.Dump();
+
+  session.Kill(SIGTSTP);
+  ASSERT_TRUE(session.WaitStopped()) << session.Dump();
+  EXPECT_TRUE(SameSettings(session.Settings(), session.settings_before()));
+  session.WaitUntil([&] { return session.screen().cursor_visible(); });
+  EXPECT_TRUE(session.screen().cursor_visible());
+
+  session.Kill(SIGCONT);
+  ASSERT_TRUE(session.WaitUntil([&] {
+    return SameSettings(session.Settings(), running) &&
+           session.RowBytes(8).rfind(".SIT to Convert: se", 0) == 0 &&
+           session.screen().cursor_visible();
+  })) << session.Dump();
+  EXPECT_EQ(session.RowBytes(3).substr(0, 12), "A       .SIT");
+  session.Send("rif\r");
+  ExpectEnded(session, 0);
+  ExpectTitleScreen(session);
+  EXPECT_TRUE(ReadBytes(dir / "fixed.sit") == RepairedBytes(PatternBytes(2500)));
+}
+
+TEST_F(TerminalAtThePromptE2e, AWholeRunSendsNoColour) {
+  session.Send("a,b\r");  // "Redo from start" too
+  ASSERT_TRUE(WaitForPrompt(session, 11)) << session.Dump();
+  session.Send("serif\r");
+  ExpectEnded(session, 0);
+  ExpectTitleScreen(session);
+  EXPECT_FALSE(std::regex_search(session.output(), std::regex("\x1b\\[[0-9;:]*m")))
+      << "a colour sequence was sent";
+}
+
+TEST(TerminalE2e, AnEnterTypedBeforeTheStartIsEnter) {
+  FiveArchives run([](PtyOptions& options) { options.typed_ahead = "serif\r"; });
+  PtySession& session = run.session;
+  ExpectEnded(session, 0);
+  ExpectTitleScreen(session);
+  EXPECT_TRUE(ReadBytes(run.dir / "fixed.sit") == RepairedBytes(PatternBytes(2500)));
+}
+
+TEST(TerminalE2e, KeysTypedDuringTheCursorQueryReachTheAnswer) {
+  FiveArchives run([](PtyOptions& options) { options.hold_answers = true; });
+  PtySession& session = run.session;
+  ASSERT_TRUE(
+      session.WaitUntil([&] { return session.output().find("\x1b[6n") != std::string::npos; }));
+  session.Send("se");
+  session.ReleaseAnswers();
+  // On row 8 when the answer came within the wait, else from the last row.
+  ASSERT_TRUE(session.WaitUntil([&] {
+    return RowWith(session, ".SIT to Convert: se") != 0 && session.screen().cursor_visible();
+  })) << session.Dump();
+  session.Send("rif\r");
+  ExpectEnded(session, 0);
+  EXPECT_TRUE(ReadBytes(run.dir / "fixed.sit") == RepairedBytes(PatternBytes(2500)));
+  EXPECT_EQ(session.PendingInput(), 0);
+}
+
+TEST(TerminalE2e, ASplitAndLateCursorReportNeverBecomesKeys) {
+  FiveArchives run([](PtyOptions& options) { options.hold_answers = true; });
+  PtySession& session = run.session;
+  ASSERT_TRUE(
+      session.WaitUntil([&] { return session.output().find("\x1b[6n") != std::string::npos; }));
+  session.ReleaseAnswers(3);
+  // Well past the start-up wait: the program takes the cursor to stand on
+  // the last row, and the report's rest comes at the prompt.
+  ASSERT_TRUE(WaitForPrompt(session, 24)) << session.Dump();
+  session.ReleaseAnswers();
+  session.Send("serif");
+  ASSERT_TRUE(session.WaitForText(24, ".SIT to Convert: serif")) << session.Dump();
+  EXPECT_EQ(session.RowBytes(24), Padded(".SIT to Convert: serif"));
+  session.Send("\r");
+  ExpectEnded(session, 0);
+  EXPECT_TRUE(ReadBytes(run.dir / "fixed.sit") == RepairedBytes(PatternBytes(2500)));
+  EXPECT_EQ(session.PendingInput(), 0);
+}
+
+TEST(TerminalE2e, ACommandLineRunNeverAsksWhereTheCursorIs) {
+  for (const char* tail : {"serif", "/H", "FONTZ"}) {
+    SCOPED_TRACE(tail);
+    TempDir dir;
+    FiveArchivesAndADirectory(dir);
+    PtySession session(InDirectory(dir.path(), {tail}));
+    ExitStatus status = session.WaitExit();
+    EXPECT_TRUE(status.exited);
+    EXPECT_EQ(session.output().find("\x1b[6n"), std::string::npos);
+    EXPECT_EQ(session.PendingInput(), 0);
+  }
+}
+
+}  // namespace
+}  // namespace kelmar::testing

@@ -1,0 +1,166 @@
+#include "input/key_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "support/fake_terminal.h"
+
+namespace kelmar {
+namespace {
+
+using testing::FakeTerminal;
+
+constexpr ConsoleStart kStart{.rows = 25, .cursor_row = 1, .cursor_column = 1};
+
+// The keyboard of a fake terminal that answers nothing by itself.
+struct Keyboard {
+  Keyboard() : console(kStart), display(console, terminal), keys(terminal, display) {
+    terminal.set_cursor_answer("");
+  }
+  // The keys up to the end of input, as characters and named keys.
+  std::string Keys() {
+    std::string out;
+    while (std::optional<KeyPress> key = keys.ReadKey()) {
+      if (key->key == Key::kCharacter) {
+        out += static_cast<char>(key->byte);
+      } else if (key->key == Key::kEnter) {
+        out += "<Enter>";
+      } else if (key->key == Key::kLineFeed) {
+        out += "<LF>";
+      } else if (key->key == Key::kBeep) {
+        out += "<Beep>";
+      } else {
+        out += "<other>";
+      }
+    }
+    return out;
+  }
+
+  FakeTerminal terminal;
+  Console console;
+  Display display;
+  KeyReader keys;
+};
+
+TEST(KeyReader, CursorReportsAreTakenWholeWheneverTheyCome) {
+  struct Arrival {
+    long long at_ms;  // -1: when the program blocks for a key
+    const char* bytes;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Arrival> arrivals;
+    std::optional<std::pair<int, int>> position;  // what the start-up wait gets
+    std::string keys;
+  };
+  const Case kCases[] = {
+      {"whole, in time", {{10, "\x1b[5;7R"}, {-1, "ab\r"}}, {{5, 7}}, "ab<Enter>"},
+      {"split, in time", {{10, "\x1b[1"}, {100, "2;3R"}, {-1, "ab\r"}}, {{12, 3}}, "ab<Enter>"},
+      {"split across the wait", {{10, "\x1b[1"}, {300, "2;3R"}, {-1, "ab\r"}}, {}, "ab<Enter>"},
+      {"split byte by byte",
+       {{10, "\x1b"}, {20, "["}, {30, "9"}, {40, ";"}, {50, "4"}, {60, "0"}, {70, "R"}},
+       {{9, 40}},
+       ""},
+      {"late, at the prompt", {{-1, "\x1b[5;1R"}, {-1, "x\r"}}, {}, "x<Enter>"},
+      {"late, in the middle of keys",
+       {{-1, "ab"}, {-1, "\x1b[5;1R"}, {-1, "c\r"}},
+       {},
+       "abc<Enter>"},
+      {"after keys typed during the wait",
+       {{5, "ab"}, {20, "\x1b[3;4R"}, {-1, "\r"}},
+       {{3, 4}},
+       "ab<Enter>"},
+      {"before keys in one read", {{5, "\x1b[3;4Rxy\r"}}, {{3, 4}}, "xy<Enter>"},
+      {"keys and the report in one read", {{5, "xy\x1b[3;4R\r"}}, {{3, 4}}, "xy<Enter>"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Keyboard k;
+    for (const Arrival& a : c.arrivals) {
+      if (a.at_ms < 0) {
+        k.terminal.TypeLater(a.bytes);
+      } else {
+        k.terminal.TypeAt(a.at_ms, a.bytes);
+      }
+    }
+    std::optional<CursorPosition> at = k.keys.AskCursorPosition();
+    EXPECT_NE(k.terminal.screen().find("\x1b[6n"), std::string::npos);
+    ASSERT_EQ(at.has_value(), c.position.has_value());
+    if (at) {
+      EXPECT_EQ(std::make_pair(at->row, at->column), *c.position);
+    }
+    EXPECT_EQ(k.Keys(), c.keys);
+  }
+}
+
+TEST(KeyReader, WithoutAReportTheKeysAreKeys) {
+  // Nothing was asked: Shift-F3's "ESC [ 1 ; 2 R" is a key, which beeps.
+  Keyboard k;
+  k.terminal.TypeLater("\x1b[1;2R");
+  k.terminal.TypeLater("\r");
+  EXPECT_EQ(k.Keys(), "<Beep><Enter>");
+}
+
+TEST(KeyReader, AReportStillOwedAtTheEndIsCollected) {
+  Keyboard k;
+  EXPECT_FALSE(k.keys.AskCursorPosition());
+  k.terminal.TypeAt(350, "\x1b[2;2R");
+  k.keys.CollectOwedReport();
+  EXPECT_FALSE(k.keys.KeyWaiting()) << "the report is left for the shell";
+}
+
+TEST(KeyReader, ALineFeedTypedAheadUnderCookedModeIsEnter) {
+  Keyboard k;
+  // Typed before the run took the terminal: cooked mode made Enter a line feed.
+  k.terminal.Type("fonts\n");
+  k.terminal.set_cooked_type_ahead(6);
+  // Typed in raw mode: Ctrl-J.
+  k.terminal.TypeLater("\n");
+  EXPECT_EQ(k.Keys(), "fonts<Enter><LF>");
+}
+
+TEST(KeyReader, Utf8IsFoldedToCodePage437) {
+  Keyboard k;
+  k.terminal.TypeLater(
+      "\xC3\xBC"
+      "ber\xE2\x96\x91\r");
+  EXPECT_EQ(k.Keys(),
+            "\x81"
+            "ber\xB0<Enter>");
+}
+
+TEST(KeyReader, TheEndWaitTakesOneKeyOfARepeatingOne) {
+  Keyboard k;
+  k.terminal.Type("typed ahead");
+  // Up, held down: it repeats every 20 ms.
+  k.terminal.TypeLater("\x1b[A");
+  for (int i = 1; i <= 20; ++i) k.terminal.TypeAt(i * 20, "\x1b[A");
+  k.keys.WaitForOneKey(std::chrono::milliseconds(0));
+  EXPECT_EQ(k.terminal.discarded(), "typed ahead");
+  EXPECT_EQ(k.terminal.blocking_reads(), 1);
+  EXPECT_LT(k.terminal.NowMs(), 20) << "it waited for the key to stop";
+  // The repeats are still there, whole.
+  std::optional<KeyPress> next = k.keys.ReadKey();
+  ASSERT_TRUE(next);
+  EXPECT_EQ(next->key, Key::kBeep);  // Up
+}
+
+TEST(KeyReader, RedirectedInputEnds) {
+  FakeTerminal terminal(ConsoleStart{.rows = 25, .cursor_row = 1, .input_redirected = true});
+  Console console(kStart);
+  Display display(console, terminal);
+  KeyReader keys(terminal, display);
+  EXPECT_FALSE(keys.AskCursorPosition()) << "nothing to ask from a redirected input";
+  EXPECT_EQ(terminal.screen().find("\x1b[6n"), std::string::npos);
+  terminal.Type("a\r\n");
+  EXPECT_FALSE(keys.InputAtEnd());
+  EXPECT_EQ(keys.ReadKey()->byte, 'a');
+  EXPECT_EQ(keys.ReadKey()->key, Key::kEnter);
+  EXPECT_FALSE(keys.InputAtEnd());
+  EXPECT_FALSE(keys.ReadKey());  // the line feed after the CR is passed over
+  EXPECT_TRUE(keys.InputAtEnd());
+}
+
+}  // namespace
+}  // namespace kelmar
