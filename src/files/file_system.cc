@@ -25,20 +25,6 @@ auto RetryOnInterrupt(Call call) {
   }
 }
 
-template <typename T>
-SystemResult<T> Failed(int error) {
-  SystemResult<T> result;
-  result.error = error;
-  return result;
-}
-
-template <typename T>
-SystemResult<T> Succeeded(T value) {
-  SystemResult<T> result;
-  result.value = std::move(value);
-  return result;
-}
-
 SystemStatus StatusOf(int call_result) { return SystemStatus{call_result == -1 ? errno : 0}; }
 
 int OpenFlags(Access access) {

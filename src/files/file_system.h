@@ -4,6 +4,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "failures/source_location.h"
@@ -21,6 +22,22 @@ template <typename T>
 struct SystemResult : SystemStatus {
   T value{};
 };
+
+/// A result that carries `error`.
+template <typename T>
+SystemResult<T> Failed(int error) {
+  SystemResult<T> result;
+  result.error = error;
+  return result;
+}
+
+/// A result that carries `value`.
+template <typename T>
+SystemResult<T> Succeeded(T value) {
+  SystemResult<T> result;
+  result.value = std::move(value);
+  return result;
+}
 
 /// What a directory entry is, with symbolic links followed; a dangling link is kOther.
 enum class EntryKind { kRegularFile, kDirectory, kOther };

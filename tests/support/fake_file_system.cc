@@ -32,20 +32,6 @@ std::vector<std::string> Split(const std::string& path) {
   return parts;
 }
 
-template <typename T>
-SystemResult<T> Failed(int error) {
-  SystemResult<T> result;
-  result.error = error;
-  return result;
-}
-
-template <typename T>
-SystemResult<T> Succeeded(T value) {
-  SystemResult<T> result;
-  result.value = std::move(value);
-  return result;
-}
-
 }  // namespace
 
 struct FakeFileSystem::Node {
