@@ -88,15 +88,6 @@ class Console {
   /// The redirected output's bytes since the last call.
   std::string TakeOutput() { return output_.TakeBytes(); }
 
-  /// Marks a group of operations. The terminal sees the screen only at the
-  /// program's flush points, so a group needs nothing more.
-  class Hold {
-   public:
-    explicit Hold(Console& /*console*/) {}
-    Hold(const Hold&) = delete;
-    Hold& operator=(const Hold&) = delete;
-  };
-
   // State, for the renderer and for tests.
   int rows() const { return rows_; }
   int text_rows() const { return rows_ - 1; }

@@ -78,7 +78,6 @@ void ListFiles(std::string_view pattern, DosDrive& drive, Console& console) {
   const std::optional<std::string> current = drive.CurrentDirectory(drive_letter);
   if (!current) RaiseFailure(kDeviceUnavailable);
 
-  Console::Hold hold(console);
   // Byte by byte: unlike PrintText, no line end is put before a long line.
   console.WriteChars(std::string(1, drive_letter) + ":\\" + *current);
   console.EndLine();
