@@ -10,6 +10,7 @@
 
 #include "console/console.h"
 #include "console/terminal.h"
+#include "support/screen_assertions.h"
 
 namespace kelmar::testing {
 
@@ -93,5 +94,8 @@ class FakeTerminal : public Terminal {
 
 /// The console's screen as text, one line a row, for a failed assertion.
 std::string DumpScreen(const Console& console);
+
+/// The console's screen as the title and failure screen assertions see it.
+ScreenView ViewOf(const Console& console);
 
 }  // namespace kelmar::testing
