@@ -144,6 +144,9 @@ std::string ScreenRenderer::Frame(const Console& console) {
   if (next != window_) untouched_ok_ = false;
   window_ = next;
   for (int row = 1; row <= size_.rows; ++row) DrawRow(console, row, out);
+  const bool key_line = console.function_key_line_shown();
+  key_line_row_ =
+      key_line && VisibleTextRows(size_, console.rows(), key_line) < size_.rows ? size_.rows : 0;
   PlaceCursor(console, out);
   return out;
 }

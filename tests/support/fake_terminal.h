@@ -35,7 +35,9 @@ class FakeTerminal : public Terminal {
   InputByte ReadInput(long long deadline_ms) override;
   void DiscardInput() override;
   TerminalEvents TakeEvents() override { return std::exchange(events_, {}); }
-  void SetGiveBackCursor(int row, int column) override { give_back_ = {row, column}; }
+  void SetGiveBackCursor(int row, int column, int /*blank_row*/) override {
+    give_back_ = {row, column};
+  }
   void GiveBack() override { ++give_backs_; }
   void TakeAgain() override { ++takes_; }
 
