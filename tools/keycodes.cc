@@ -83,7 +83,9 @@ class Tap : public kelmar::Terminal {
   }
   void DiscardInput() override { inner_.DiscardInput(); }
   kelmar::TerminalEvents TakeEvents() override { return inner_.TakeEvents(); }
-  void SetGiveBackCursor(int row, int column) override { inner_.SetGiveBackCursor(row, column); }
+  void SetGiveBackCursor(int row, int column, int blank_row) override {
+    inner_.SetGiveBackCursor(row, column, blank_row);
+  }
   void GiveBack() override { inner_.GiveBack(); }
   void TakeAgain() override { inner_.TakeAgain(); }
   std::string TakeBytes() { return std::exchange(bytes_, ""); }

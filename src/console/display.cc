@@ -18,7 +18,8 @@ void Display::Flush() {
   frame.append(static_cast<std::size_t>(bells), '\a');
   if (!frame.empty()) terminal_.WriteScreen(frame);
   // A hidden cursor is not moved on the terminal; it goes there at the end.
-  terminal_.SetGiveBackCursor(renderer_.cursor_row(), renderer_.cursor_column());
+  terminal_.SetGiveBackCursor(renderer_.cursor_row(), renderer_.cursor_column(),
+                              renderer_.key_line_row());
 }
 
 }  // namespace kelmar

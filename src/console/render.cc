@@ -1,7 +1,7 @@
 // The sequences sent to the terminal, all of them ECMA-48 / xterm:
 //   ESC [ ? 7 l          autowrap off
 //   ESC [ r              scrolling region: the whole screen (homes the cursor)
-//   ESC [ 1 ; B r        scrolling region rows 1 to B (homes the cursor)
+//   ESC [ 1 ; B r        scrolling region rows 1 to B, B > 1 (homes the cursor)
 //   ESC [ ? 25 l / h     cursor hidden / shown
 //   ESC [ N SP q         cursor shape: 3 blinking underline, 1 blinking block
 //   ESC [ R ; C H        cursor to row R, column C (ESC [ R H for column 1)
@@ -100,7 +100,8 @@ void ScreenRenderer::SetRegion(int bottom, std::string& out) {
   out += bottom == size_.rows ? std::string(kWholeScreenRegion)
                               : "\x1b[1;" + std::to_string(bottom) + "r";
   region_bottom_ = bottom;
-  term_row_ = term_column_ = 1;
+  // xterm and tmux ignore a region of one row and leave the cursor where it stood.
+  term_row_ = term_column_ = bottom > 1 ? 1 : 0;
 }
 
 void ScreenRenderer::Scroll(int rows, int bottom, std::string& out) {
@@ -143,6 +144,9 @@ std::string ScreenRenderer::Frame(const Console& console) {
   if (next != window_) untouched_ok_ = false;
   window_ = next;
   for (int row = 1; row <= size_.rows; ++row) DrawRow(console, row, out);
+  const bool key_line = console.function_key_line_shown();
+  key_line_row_ =
+      key_line && VisibleTextRows(size_, console.rows(), key_line) < size_.rows ? size_.rows : 0;
   PlaceCursor(console, out);
   return out;
 }
@@ -171,7 +175,10 @@ void ScreenRenderer::FollowClearOrScroll(const Console& console, std::string& ou
       // it is the same picture when nothing shows below the text area.
       int rows = static_cast<int>(std::min<std::uint64_t>(console.scroll_count() - scroll_count_,
                                                           static_cast<std::uint64_t>(text_rows)));
-      Scroll(rows, below_blank ? size_.rows : text_rows, out);
+      // A region of one row cannot be trusted to scroll (xterm and tmux ignore one): the rows
+      // are drawn again instead.
+      const int bottom = below_blank ? size_.rows : text_rows;
+      if (bottom > 1) Scroll(rows, bottom, out);
     }
   }
   clear_count_ = console.clear_count();

@@ -26,6 +26,8 @@ class ScreenRenderer {
   /// Where the console's cursor shows on the terminal, rows and columns from 1.
   int cursor_row() const { return cursor_row_; }
   int cursor_column() const { return cursor_column_; }
+  /// The terminal row that shows the function-key line; 0 while none does.
+  int key_line_row() const { return key_line_row_; }
 
  private:
   /// What a terminal cell must show: `keep` for what the terminal had before.
@@ -64,6 +66,7 @@ class ScreenRenderer {
   int shape_ = -1;    // the last cursor shape sent, -1 none
   int cursor_row_ = 1;
   int cursor_column_ = 1;
+  int key_line_row_ = 0;
 };
 
 }  // namespace kelmar

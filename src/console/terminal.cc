@@ -25,7 +25,7 @@
 namespace kelmar {
 namespace {
 
-constexpr std::size_t kGiveBackCapacity = 64;
+constexpr std::size_t kGiveBackCapacity = 96;
 
 // What a signal handler needs to give the terminal back: process-wide,
 // since handlers cannot reach the run's objects. Two buffers, so that a
@@ -234,11 +234,14 @@ TerminalEvents PosixTerminal::TakeEvents() {
   return events;
 }
 
-void PosixTerminal::SetGiveBackCursor(int row, int column) {
+void PosixTerminal::SetGiveBackCursor(int row, int column, int blank_row) {
   if (screen_fd_ < 0) return;
   int next = give_back.current.load() == 0 ? 1 : 0;
+  // ESC [ 2 K erases the row.
+  char blank[32] = "";
+  if (blank_row > 0) std::snprintf(blank, sizeof blank, "\x1b[%dH\x1b[2K", blank_row);
   int length = std::snprintf(give_back.bytes[next], kGiveBackCapacity,
-                             "\x1b[r\x1b[?7h\x1b[0 q\x1b[%d;%dH\x1b[?25h", row, column);
+                             "\x1b[r\x1b[?7h\x1b[0 q%s\x1b[%d;%dH\x1b[?25h", blank, row, column);
   give_back.length[next] = static_cast<std::size_t>(std::max(0, length));
   give_back.current.store(next);
 }

@@ -63,8 +63,9 @@ class Terminal {
   virtual void DiscardInput() = 0;
   virtual TerminalEvents TakeEvents() = 0;
 
-  /// Where the cursor goes when the terminal is given back.
-  virtual void SetGiveBackCursor(int row, int column) = 0;
+  /// Where the cursor goes when the terminal is given back, and the row blanked first (the
+  /// function-key line's, which every ending hides; 0 for none).
+  virtual void SetGiveBackCursor(int row, int column, int blank_row) = 0;
   /// Gives the terminal back as the run found it; safe to repeat.
   virtual void GiveBack() = 0;
   /// Takes the terminal again after a stop: raw mode as before.
@@ -93,7 +94,7 @@ class PosixTerminal : public Terminal {
   InputByte ReadInput(long long deadline_ms) override;
   void DiscardInput() override;
   TerminalEvents TakeEvents() override;
-  void SetGiveBackCursor(int row, int column) override;
+  void SetGiveBackCursor(int row, int column, int blank_row) override;
   void GiveBack() override;
   void TakeAgain() override;
 

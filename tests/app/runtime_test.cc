@@ -33,12 +33,8 @@ class RuntimeTest : public testing::TempDirTest {
   }
   const Console& console() const { return runtime_->console(); }
 
-  testing::ScreenView View() const {
-    return {[this](int row) { return console().RowText(row); }, console().cursor_row(),
-            console().cursor_column(), DumpScreen(console())};
-  }
-  void ExpectTitleScreen() const { testing::ExpectTitleScreen(View()); }
-  void ExpectFailureScreen() const { testing::ExpectFailureScreen(View()); }
+  void ExpectTitleScreen() const { testing::ExpectTitleScreen(testing::ViewOf(console())); }
+  void ExpectFailureScreen() const { testing::ExpectFailureScreen(testing::ViewOf(console())); }
 
   PosixFileSystem file_system_;
   std::unique_ptr<FakeTerminal> terminal_;

@@ -17,7 +17,6 @@
 #include "files/directory_listing.h"
 #include "files/dos_drive.h"
 #include "files/file_table.h"
-#include "screens/title_screen.h"
 #include "support/fake_file_system.h"
 #include "support/fake_terminal.h"
 #include "support/test_data.h"
@@ -82,27 +81,6 @@ class ProgramRun {
   std::unique_ptr<Runtime> runtime_;
   int exit_code_ = 0;
 };
-
-bool ShowsTitleScreen(const Console& console) {
-  const std::vector<std::string>& rows = TitleScreenRows();
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    if (console.RowText(static_cast<int>(i) + 1) != Padded(rows[i])) return false;
-  }
-  return true;
-}
-
-bool ShowsFailureScreen(const Console& console) {
-  for (int row = 1; row <= 9; ++row) {
-    if (console.RowText(row) != Padded("")) return false;
-  }
-  return console.RowText(10) == Padded("Something isn't right. ") &&
-         console.RowText(11) == Padded("") &&
-         console.RowText(12) ==
-             Padded("Perhaps you misspelled the file name, or there aren't any") &&
-         console.RowText(13) ==
-             Padded(".SIT files in this directory.  Correct the problem and try again.") &&
-         console.cursor_row() == 14;
-}
 
 // The texts of the failures these faults can end in.
 std::string TextOf(int number) {
@@ -383,7 +361,7 @@ TEST_P(SystemCallFaultsTest, EveryCallFailingEndsSafely) {
       if (completes) {
         // Narrower access, or no archives found: the notice and the prompt again, answered.
         EXPECT_EQ(run.exit_code(), kExitSuccess);
-        EXPECT_TRUE(ShowsTitleScreen(console)) << DumpScreen(console);
+        testing::ExpectTitleScreen(testing::ViewOf(console));
         output = Output::kComplete;
       } else if (steps[i] == Step::kEnd) {
         // The end step traps nothing: the report, with the repaired archive complete.
@@ -392,7 +370,7 @@ TEST_P(SystemCallFaultsTest, EveryCallFailingEndsSafely) {
         output = Output::kComplete;
       } else {
         EXPECT_EQ(run.exit_code(), kExitFailure);
-        EXPECT_TRUE(ShowsFailureScreen(console)) << DumpScreen(console);
+        testing::ExpectFailureScreen(testing::ViewOf(console));
         if (i > output_opened) {
           output = Output::kNone;
         } else if (created && i > *created) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "console/cp437.h"
 #include "screens/title_screen.h"
 #include "support/emulator.h"
@@ -206,6 +209,63 @@ TEST(ScreenRenderer, ANarrowTerminalFollowsTheCursorAcross) {
   // The cursor stands on column 68 of the screen, on the terminal's last.
   EXPECT_EQ(m.emulator.cursor_column(), 60);
   EXPECT_EQ(m.emulator.RowUtf8(1), (".SIT to Convert: " + typed).substr(8, 59) + " ");
+}
+
+// xterm and tmux ignore a scrolling region of fewer than two rows: the cursor is not homed and
+// the region stays as it was. libvterm homes it all the same, so the frame is fed as they see it.
+std::string AsXtermSees(std::string frame, int rows) {
+  std::vector<std::string> ignored = {"\x1b[1;1r"};
+  if (rows == 1) ignored.emplace_back("\x1b[r");
+  for (const std::string& sequence : ignored) {
+    for (std::size_t at = frame.find(sequence); at != std::string::npos;
+         at = frame.find(sequence)) {
+      frame.erase(at, sequence.size());
+    }
+  }
+  return frame;
+}
+
+TEST(ScreenRenderer, ARegionOfOneRowIsNeverTrustedToHomeTheCursor) {
+  struct Case {
+    const char* name;
+    TerminalSize size;
+    bool key_line;
+  };
+  for (const Case& c : {Case{"one row", {1, 80}, false}, Case{"two rows, key line", {2, 80}, true},
+                        Case{"three rows, key line", {3, 80}, true}}) {
+    SCOPED_TRACE(c.name);
+    Mirror m(kTopLeft, c.size, "\x1b[1;30H");  // the shell left its cursor mid-row
+    m.console.ClearScreen();
+    for (int i = 1; i <= 23; ++i) m.console.PrintLine("row " + std::to_string(i));
+    m.console.WriteChars(".SIT to Convert: ");
+    m.console.SetCursorShown(true);
+    if (c.key_line) {
+      m.console.SetFunctionKeyLineShown(true);
+      m.console.ShowFunctionKeyLine();
+    }
+    const int text_rows = c.size.rows - (c.key_line ? 1 : 0);
+    m.emulator.Feed(AsXtermSees(m.renderer.Frame(m.console), c.size.rows));
+    EXPECT_EQ(m.emulator.RowUtf8(text_rows), Padded(".SIT to Convert: ")) << m.emulator.Dump();
+    EXPECT_EQ(m.emulator.cursor_column(), 18);
+    // The answer wraps from the text area's last row, which scrolls it.
+    std::string typed;
+    for (int i = 0; i < 70; ++i) {
+      m.console.EchoGlyph(static_cast<std::uint8_t>('a' + i % 26));
+      typed += static_cast<char>('a' + i % 26);
+      m.emulator.Feed(AsXtermSees(m.renderer.Frame(m.console), c.size.rows));
+    }
+    EXPECT_EQ(m.emulator.RowUtf8(text_rows), Padded(typed.substr(63))) << m.emulator.Dump();
+    if (text_rows > 1) {
+      EXPECT_EQ(m.emulator.RowUtf8(text_rows - 1), ".SIT to Convert: " + typed.substr(0, 63));
+    }
+    EXPECT_EQ(m.emulator.cursor_row(), text_rows);
+    EXPECT_EQ(m.emulator.cursor_column(), 8);
+    if (c.key_line) {
+      EXPECT_EQ(
+          m.emulator.RowBytes(c.size.rows),
+          Padded("1       2       3       4       5       6       7       8       9       10"));
+    }
+  }
 }
 
 TEST(ScreenRenderer, DrawsCodePage437AsUnicode) {

@@ -139,6 +139,32 @@ TEST_F(TerminalAtThePromptE2e, AStopFromOutsideGivesTheTerminalBackAndAContinueT
   EXPECT_TRUE(ReadBytes(dir / "fixed.sit") == RepairedBytes(PatternBytes(2500)));
 }
 
+// Every ending hides a shown function-key line: a stop and a signal from outside as well.
+TEST_F(TerminalAtThePromptE2e, AStopOrASignalLeavesNoFunctionKeyLineBehind) {
+  session.Send("se\x14");
+  ASSERT_TRUE(session.WaitUntil([&] { return session.RowBytes(25) == kKeyLine; }))
+      << session.Dump();
+
+  session.Kill(SIGTSTP);
+  ASSERT_TRUE(session.WaitStopped()) << session.Dump();
+  ASSERT_TRUE(session.WaitUntil([&] { return session.screen().cursor_visible(); }));
+  EXPECT_EQ(session.RowBytes(25), Padded("")) << session.Dump();
+  EXPECT_EQ(session.cursor_row(), 8);
+  EXPECT_EQ(session.cursor_column(), 20);
+
+  session.Kill(SIGCONT);
+  ASSERT_TRUE(session.WaitUntil([&] { return session.RowBytes(25) == kKeyLine; }))
+      << session.Dump();
+  session.Kill(SIGTERM);
+  const ExitStatus status = session.WaitExit();
+  EXPECT_EQ(status.signal, SIGTERM);
+  EXPECT_EQ(session.RowBytes(25), Padded("")) << session.Dump();
+  EXPECT_EQ(session.RowBytes(8), Padded(".SIT to Convert: se"));
+  EXPECT_EQ(session.cursor_row(), 8);
+  EXPECT_EQ(session.cursor_column(), 20);
+  EXPECT_TRUE(SameSettings(session.Settings(), session.settings_before()));
+}
+
 TEST_F(TerminalAtThePromptE2e, AWholeRunSendsNoColour) {
   session.Send("a,b\r");  // "Redo from start" too
   ASSERT_TRUE(WaitForPrompt(session, 11)) << session.Dump();

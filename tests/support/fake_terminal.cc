@@ -74,4 +74,9 @@ std::string DumpScreen(const Console& console) {
   return out;
 }
 
+ScreenView ViewOf(const Console& console) {
+  return {[&console](int row) { return console.RowText(row); }, console.cursor_row(),
+          console.cursor_column(), DumpScreen(console)};
+}
+
 }  // namespace kelmar::testing

@@ -10,6 +10,7 @@
 
 #include "console/console.h"
 #include "console/terminal.h"
+#include "support/screen_assertions.h"
 
 namespace kelmar::testing {
 
@@ -34,7 +35,9 @@ class FakeTerminal : public Terminal {
   InputByte ReadInput(long long deadline_ms) override;
   void DiscardInput() override;
   TerminalEvents TakeEvents() override { return std::exchange(events_, {}); }
-  void SetGiveBackCursor(int row, int column) override { give_back_ = {row, column}; }
+  void SetGiveBackCursor(int row, int column, int /*blank_row*/) override {
+    give_back_ = {row, column};
+  }
   void GiveBack() override { ++give_backs_; }
   void TakeAgain() override { ++takes_; }
 
@@ -93,5 +96,8 @@ class FakeTerminal : public Terminal {
 
 /// The console's screen as text, one line a row, for a failed assertion.
 std::string DumpScreen(const Console& console);
+
+/// The console's screen as the title and failure screen assertions see it.
+ScreenView ViewOf(const Console& console);
 
 }  // namespace kelmar::testing
