@@ -42,6 +42,8 @@ void Console::FirstUse() {
 }
 
 void Console::ScrollTextArea() {
+  scrolled_off_.push_back(RowText(1));
+  if (scrolled_off_.size() > kScrolledOffKept) scrolled_off_.pop_front();
   std::size_t row_bytes = kScreenColumns;
   std::size_t area = static_cast<std::size_t>(text_rows()) * row_bytes;
   std::copy(cells_.begin() + static_cast<std::ptrdiff_t>(row_bytes),
@@ -50,6 +52,13 @@ void Console::ScrollTextArea() {
             known_.begin() + static_cast<std::ptrdiff_t>(area), known_.begin());
   BlankRow(text_rows());
   ++scroll_count_;
+}
+
+std::optional<std::string> Console::ScrolledOffRow(std::uint64_t number) const {
+  if (number == 0 || number > scroll_count_ || scroll_count_ - number >= scrolled_off_.size()) {
+    return std::nullopt;
+  }
+  return scrolled_off_[scrolled_off_.size() - 1 - (scroll_count_ - number)];
 }
 
 void Console::BlankRow(int row) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -109,6 +111,10 @@ class Console {
   int output_column() const { return output_.column(); }
   /// How often the text area has scrolled so far.
   std::uint64_t scroll_count() const { return scroll_count_; }
+  /// The text of the row that scroll number `number` (from 1) moved off the top; the last
+  /// kScrolledOffKept are kept, so that the terminal's scrollback can have them.
+  std::optional<std::string> ScrolledOffRow(std::uint64_t number) const;
+  static constexpr std::size_t kScrolledOffKept = 1000;
   /// How often the whole text area was blanked so far.
   std::uint64_t clear_count() const { return clear_count_; }
 
@@ -137,6 +143,7 @@ class Console {
   const bool input_redirected_;
   RedirectedOutput output_;
   std::uint64_t scroll_count_ = 0;
+  std::deque<std::string> scrolled_off_;  // oldest first; the last is scroll number scroll_count_
   std::uint64_t clear_count_ = 0;
   int bells_ = 0;  // rung, not yet sounded
 };

@@ -14,6 +14,9 @@
 #include "console/render.h"
 
 #include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "console/cp437.h"
 
@@ -121,6 +124,27 @@ void ScreenRenderer::Scroll(int rows, int bottom, std::string& out) {
             known_.begin() + static_cast<std::ptrdiff_t>(area), 1);
 }
 
+void ScreenRenderer::ScrollRowByRow(const Console& console, int bottom, std::string& out) {
+  // The row that leaves the window's top at scroll k is the one the text area moves off its top
+  // window_.top - 1 scrolls later, or, when that is yet to come, one still above the window.
+  const std::uint64_t now = console.scroll_count();
+  const auto above = static_cast<std::uint64_t>(window_.top - 1);
+  for (std::uint64_t k = scroll_count_ + 1; k <= now; ++k) {
+    const std::uint64_t leaving = k + above;
+    std::optional<std::string> text = leaving <= now
+                                          ? console.ScrolledOffRow(leaving)
+                                          : console.RowText(static_cast<int>(leaving - now));
+    if (text) {
+      for (int column = 1; column <= columns_; ++column) {
+        const auto byte =
+            static_cast<std::uint8_t>((*text)[static_cast<std::size_t>(window_.left + column - 2)]);
+        if (shown_[Index(1, column)] != byte) Put(1, column, byte, out);
+      }
+    }
+    Scroll(1, bottom, out);
+  }
+}
+
 void ScreenRenderer::Put(int row, int column, std::uint8_t byte, std::string& out) {
   MoveTo(row, column, out);
   AppendCp437AsUtf8(byte, out);
@@ -178,7 +202,16 @@ void ScreenRenderer::FollowClearOrScroll(const Console& console, std::string& ou
       // A region of one row cannot be trusted to scroll (xterm and tmux ignore one): the rows
       // are drawn again instead.
       const int bottom = below_blank ? size_.rows : text_rows;
-      if (bottom > 1) Scroll(rows, bottom, out);
+      if (bottom > 1) {
+        // More rows than the window has passed through it: each goes to the scrollback in turn.
+        const bool passed =
+            console.scroll_count() - scroll_count_ > static_cast<std::uint64_t>(text_rows);
+        if (passed) {
+          ScrollRowByRow(console, bottom, out);
+        } else {
+          Scroll(rows, bottom, out);
+        }
+      }
     }
   }
   clear_count_ = console.clear_count();

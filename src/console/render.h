@@ -30,6 +30,9 @@ class ScreenRenderer {
   int key_line_row() const { return key_line_row_; }
 
  private:
+  /// Scrolls rows 1 to `bottom` once for each scroll of the text area since the last frame, with
+  /// the row that left the window's top at that scroll on the terminal's top row first.
+  void ScrollRowByRow(const Console& console, int bottom, std::string& out);
   /// What a terminal cell must show: `keep` for what the terminal had before.
   struct Want {
     bool keep = true;

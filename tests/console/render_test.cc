@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -165,6 +166,63 @@ TEST(ScreenRenderer, ScrolledLinesGoToTheScrollbackWhileTheKeyLineIsHidden) {
   EXPECT_EQ(m.emulator.RowUtf8(22).substr(0, 7), "line 30");
   EXPECT_EQ(m.emulator.RowUtf8(23).substr(0, 4), "more");
   EXPECT_EQ(m.emulator.RowUtf8(25).substr(0, 10), "1       2 ");
+}
+
+TEST(ScreenRenderer, EveryLineScrolledOffBetweenTwoFramesReachesTheScrollback) {
+  struct Case {
+    const char* name;
+    TerminalSize size;
+  };
+  for (const Case& c :
+       {Case{"the whole screen", {25, 80}}, Case{"a window of 10 rows", {10, 80}}}) {
+    SCOPED_TRACE(c.name);
+    Mirror m(kTopLeft, c.size);
+    m.console.ClearScreen();
+    // The window is at the text area's foot before the long output.
+    for (int i = 1; i <= 30; ++i) m.console.PrintLine("line " + std::to_string(i));
+    m.Flush();
+    const int before = m.emulator.scrollback_lines();
+    // Far more lines than the terminal has rows, all between two frames, as a long listing is.
+    for (int i = 31; i <= 130; ++i) m.console.PrintLine("line " + std::to_string(i));
+    m.Flush();
+    const std::vector<std::string>& lines = m.emulator.scrollback();
+    ASSERT_EQ(m.emulator.scrollback_lines(), before + 100) << m.emulator.Dump();
+    // In order, each once, up to the first line still in view; the text area's last row is the
+    // blank one below line 130.
+    const int text_rows = std::min(c.size.rows, 24);
+    const int first_in_view = 130 - text_rows + 2;
+    for (int i = 0; i < 100; ++i) {
+      EXPECT_EQ(lines[static_cast<std::size_t>(before + i)],
+                "line " + std::to_string(first_in_view - 100 + i));
+    }
+    EXPECT_EQ(m.emulator.RowUtf8(1).substr(0, 9),
+              Padded("line " + std::to_string(first_in_view)).substr(0, 9));
+    EXPECT_EQ(m.emulator.RowUtf8(text_rows - 1).substr(0, 9), "line 130 ");
+  }
+}
+
+TEST(ScreenRenderer, TheTerminalsOwnLinesReachTheScrollbackBeforeALongOutput) {
+  // A full terminal: the run starts on its last row. On 25 rows that row stays untouched, so
+  // only the text area scrolls, which sends its top rows to the scrollback all the same.
+  for (const int rows : {24, 25}) {
+    SCOPED_TRACE(std::to_string(rows) + " rows");
+    std::string before;
+    for (int row = 1; row < rows; ++row) before += "history " + std::to_string(row) + "\r\n";
+    Mirror m({.rows = 25, .cursor_row = rows, .cursor_column = 1}, {rows, 80}, before);
+    m.console.PrintLine("C:\\FONTS");
+    m.Flush();
+    for (int i = 1; i <= 60; ++i) m.console.PrintLine("line " + std::to_string(i));
+    m.Flush();
+    std::vector<std::string> expected;
+    for (int row = 1; row < rows; ++row) expected.push_back("history " + std::to_string(row));
+    expected.emplace_back("C:\\FONTS");
+    // Up to the first line still in view: line 38, above lines 39 to 60 and the blank row.
+    for (int i = 1; i <= 37; ++i) expected.push_back("line " + std::to_string(i));
+    EXPECT_EQ(m.emulator.RowUtf8(1).substr(0, 8), "line 38 ");
+    const std::vector<std::string>& lines = m.emulator.scrollback();
+    ASSERT_EQ(lines.size(), expected.size()) << m.emulator.Dump();
+    for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(lines[i], expected[i]) << i;
+  }
 }
 
 TEST(ScreenRenderer, AShortTerminalShowsTheKeyLineOnItsLastRow) {

@@ -2,7 +2,9 @@
 
 #include <vterm.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <utility>
 
 #include "console/cp437.h"
 
@@ -19,8 +21,16 @@ struct EmulatorCallbacks {
     ++static_cast<Emulator::Observed*>(user)->bells;
     return 1;
   }
-  static int OnPushLine(int /*cols*/, const VTermScreenCell* /*cells*/, void* user) {
-    ++static_cast<Emulator::Observed*>(user)->scrollback;
+  static int OnPushLine(int cols, const VTermScreenCell* cells, void* user) {
+    auto* observed = static_cast<Emulator::Observed*>(user);
+    ++observed->scrollback;
+    std::string text;
+    for (int i = 0; i < cols; ++i) {
+      const std::uint32_t c = cells[i].chars[0];
+      text += c == 0 ? ' ' : c < 128 ? static_cast<char>(c) : '?';
+    }
+    text.erase(text.find_last_not_of(' ') + 1);
+    observed->scrollback_text.push_back(std::move(text));
     return 1;
   }
   static void OnOutput(const char* bytes, size_t length, void* user) {

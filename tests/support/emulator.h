@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct VTerm;
 struct VTermScreen;
@@ -38,6 +39,9 @@ class Emulator {
   int bells() const { return observed_.bells; }
   /// How many lines went into the scrollback.
   int scrollback_lines() const { return observed_.scrollback; }
+  /// The ASCII text of each line that went into the scrollback, oldest first, blanks trimmed
+  /// (any other character is '?').
+  const std::vector<std::string>& scrollback() const { return observed_.scrollback_text; }
   /// The whole screen, for a failed assertion's message.
   std::string Dump() const;
 
@@ -48,6 +52,7 @@ class Emulator {
     int cursor_shape = 1;
     int bells = 0;
     int scrollback = 0;
+    std::vector<std::string> scrollback_text;
     std::function<void(std::string_view)> on_answer;
   };
 
