@@ -8,13 +8,12 @@ namespace kelmar {
 namespace {
 
 constexpr char kCursorQuery[] = "\x1b[6n";
-// How long the terminal has to answer where its cursor is.
+// How long the terminal has to answer where its cursor is, and to send the rest of an
+// answer that a slow link split.
 constexpr int kCursorReportWaitMs = 200;
 // The rest of an escape sequence or a UTF-8 character follows at once; a
 // lone Esc is told from the start of a sequence by this wait.
 constexpr int kSequenceWaitMs = 50;
-// A report split by a slow link: how long its rest may take.
-constexpr int kReportRestWaitMs = 500;
 
 std::size_t Utf8Length(std::uint8_t lead) {
   if (lead >= 0xC2 && lead <= 0xDF) return 2;
@@ -177,7 +176,7 @@ std::optional<KeyPress> KeyReader::ReadKeyboard() {
       }
       if (match.kind == ReportMatch::Kind::kPrefix) {
         // Not a key until the report's rest has had time to come.
-        if (Fill(terminal_.NowMs() + kReportRestWaitMs) != Got::kByte) report_waited = true;
+        if (Fill(terminal_.NowMs() + kCursorReportWaitMs) != Got::kByte) report_waited = true;
         continue;
       }
     }
