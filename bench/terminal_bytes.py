@@ -101,8 +101,8 @@ def main():
     print("title screen glyphs as UTF-8: %d bytes" % title_glyph_bytes(source))
     print("%-8s %14s %14s %20s %20s" % ("binary", "title bytes", "title writes", "10 keys bytes",
                                          "10 keys writes"))
-    for spec in sys.argv[1:]:
-        name, binary = spec.split("=", 1)
+    for named in sys.argv[1:]:
+        name, binary = named.split("=", 1)
         title = run(binary, ["/H"], work, None)
         typed = run(binary, [], work, keys)
         print("%-8s %14d %14d %20d %20d" % (name, sum(n for _, n in title), len(title),
