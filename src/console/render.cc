@@ -76,7 +76,8 @@ ScreenRenderer::Want ScreenRenderer::WantAt(const Console& console, int row, int
   }
   // Untouched by the run: the terminal keeps its own, as long as its cells
   // still stand where the run found them.
-  bool in_place = untouched_ok_ && screen_row == row && screen_column == column;
+  // The terminal scrolled as far as the window slid down.
+  bool in_place = untouched_ok_ && screen_row == row + window_.top - 1 && screen_column == column;
   return {in_place, kBlank};
 }
 
@@ -165,7 +166,18 @@ std::string ScreenRenderer::Frame(const Console& console) {
   FollowClearOrScroll(console, out);
   Window next = SlideWindow(window_, size_, console.rows(), console.cursor_row(),
                             console.cursor_column(), console.function_key_line_shown());
-  if (next != window_) untouched_ok_ = false;
+  if (next != window_) {
+    const int down = next.top - window_.top;
+    // Sliding down while the terminal shows text alone is a scroll of the whole terminal:
+    // its rows, the shell's own among them, go to the scrollback instead of being drawn over.
+    if (down > 0 && down <= size_.rows && next.left == window_.left && size_.rows > 1 &&
+        !console.function_key_line_shown() &&
+        VisibleTextRows(size_, console.rows(), false) == size_.rows) {
+      Scroll(down, size_.rows, out);
+    } else {
+      untouched_ok_ = false;
+    }
+  }
   window_ = next;
   for (int row = 1; row <= size_.rows; ++row) DrawRow(console, row, out);
   const bool key_line = console.function_key_line_shown();

@@ -225,6 +225,33 @@ TEST(ScreenRenderer, TheTerminalsOwnLinesReachTheScrollbackBeforeALongOutput) {
   }
 }
 
+TEST(ScreenRenderer, AWindowSlidingDownScrollsTheTerminalsOwnLinesAway) {
+  // 80 x 10, the run starting on the last row below nine lines of the shell's: as the output
+  // moves the cursor down the screen, the window follows and the shell's lines scroll into the
+  // scrollback rather than being drawn over.
+  for (const bool flush_each_line : {false, true}) {
+    SCOPED_TRACE(flush_each_line ? "a frame a line" : "one frame");
+    std::string before;
+    for (int row = 1; row < 10; ++row) before += "history " + std::to_string(row) + "\r\n";
+    Mirror m({.rows = 25, .cursor_row = 10, .cursor_column = 1}, {10, 80}, before);
+    m.console.PrintLine("C:\\FONTS");
+    for (int i = 1; i <= 5; ++i) {
+      m.console.PrintLine("line " + std::to_string(i));
+      if (flush_each_line) m.Flush();
+    }
+    m.Flush();
+    const std::vector<std::string>& lines = m.emulator.scrollback();
+    ASSERT_EQ(lines.size(), 6u) << m.emulator.Dump();
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      EXPECT_EQ(lines[i], "history " + std::to_string(i + 1));
+    }
+    EXPECT_EQ(m.emulator.RowUtf8(1).substr(0, 10), "history 7 ");
+    EXPECT_EQ(m.emulator.RowUtf8(3).substr(0, 10), "history 9 ");
+    EXPECT_EQ(m.emulator.RowUtf8(4).substr(0, 9), "C:\\FONTS ");
+    EXPECT_EQ(m.emulator.RowUtf8(9).substr(0, 7), "line 5 ");
+  }
+}
+
 TEST(ScreenRenderer, AShortTerminalShowsTheKeyLineOnItsLastRow) {
   // 80 x 24 with the cursor on the text area's last row.
   Mirror m(kTopLeft, {24, 80});
