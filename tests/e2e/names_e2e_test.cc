@@ -21,31 +21,28 @@
 namespace kelmar::testing {
 namespace {
 
-constexpr char kPrompt[] = ".SIT to Convert: ";
-
-PtySession Start(const std::string& cwd, std::vector<std::string> args) {
-  PtyOptions options;
-  options.args = std::move(args);
-  options.cwd = cwd;
-  return PtySession(options);
-}
-
+// The prompt stands below the listing, wherever that leaves it, and waits for a key.
 bool WaitForPrompt(PtySession& session) {
   return session.WaitUntil(
       [&] { return RowWith(session, kPrompt) != 0 && session.screen().cursor_visible(); });
 }
 
-// A run with no command tail, which lists the archives and waits at the prompt.
-PtySession StartInteractive(const std::string& cwd) {
-  PtyOptions options;
-  options.cwd = cwd;
-  return PtySession(options);
+// `answer` typed at the prompt in `cwd`, whose listing shows `listed`, repairs `input`.
+void ExpectRepairAtThePrompt(const std::string& cwd, const std::string& listed,
+                             const std::string& answer, const std::string& input) {
+  std::filesystem::remove(cwd + "/fixed.sit");
+  PtySession session(InDirectory(cwd));
+  ASSERT_TRUE(WaitForPrompt(session)) << session.Dump();
+  EXPECT_NE(RowWith(session, listed), 0) << session.Dump();
+  session.Send(answer + "\r");
+  ExpectEnded(session, 0);
+  EXPECT_TRUE(ReadBytes(cwd + "/fixed.sit") == RepairedBytes(input));
 }
 
 // A run with `args` in `cwd` repairs `input` into cwd/fixed.sit and ends on the title screen.
 void ExpectRepair(const std::string& cwd, std::vector<std::string> args, const std::string& input) {
   std::filesystem::remove(cwd + "/fixed.sit");
-  PtySession session(Start(cwd, std::move(args)));
+  PtySession session(InDirectory(cwd, std::move(args)));
   ExpectEnded(session, 0);
   ExpectTitleScreen(session);
   EXPECT_TRUE(ReadBytes(cwd + "/fixed.sit") == RepairedBytes(input));
@@ -86,14 +83,8 @@ TEST(NamesE2e, ALongNameRepairsFromTheCommandLineAndFromThePrompt) {
 
   for (const char* answer : {"Times New Roman", "TIMES NEW ROMAN", "\"Times New Roman\""}) {
     SCOPED_TRACE(answer);
-    std::filesystem::remove(dir / "fixed.sit");
-    PtySession session = StartInteractive(dir.path());
-    ASSERT_TRUE(WaitForPrompt(session)) << session.Dump();
     // The listing shows the alias.
-    EXPECT_NE(RowWith(session, "TIMESN~1.SIT"), 0) << session.Dump();
-    session.Send(std::string(answer) + "\r");
-    ExpectEnded(session, 0);
-    EXPECT_TRUE(ReadBytes(dir / "fixed.sit") == RepairedBytes(times));
+    ExpectRepairAtThePrompt(dir.path(), "TIMESN~1.SIT", answer, times);
   }
 }
 
@@ -105,14 +96,7 @@ TEST(NamesE2e, CodePage437NamesRepairInEitherCase) {
     SCOPED_TRACE(name);
     ExpectRepair(dir.path(), {name}, input);
   }
-
-  std::filesystem::remove(dir / "fixed.sit");
-  PtySession session = StartInteractive(dir.path());
-  ASSERT_TRUE(WaitForPrompt(session)) << session.Dump();
-  EXPECT_NE(RowWith(session, "\u00FCBER    .SIT"), 0) << session.Dump();
-  session.Send("\u00DCber\r");
-  ExpectEnded(session, 0);
-  EXPECT_TRUE(ReadBytes(dir / "fixed.sit") == RepairedBytes(input));
+  ExpectRepairAtThePrompt(dir.path(), "\u00FCBER    .SIT", "\u00DCber", input);
 }
 
 TEST(NamesE2e, AnAliasHoldsStillWhenANewerFileArrives) {
@@ -129,7 +113,7 @@ TEST(NamesE2e, AnAliasHoldsStillWhenANewerFileArrives) {
   WriteBytes(dir / "Times Nb.sit", PatternBytes(900));
   ExpectRepair(dir.path(), {"timesn~1"}, first);
 
-  PtySession session = StartInteractive(dir.path());
+  PtySession session(InDirectory(dir.path()));
   ASSERT_TRUE(WaitForPrompt(session)) << session.Dump();
   // In the byte order of the real names, each with the alias it claimed.
   const int row = RowWith(session, "TIMESN~2.SIT");
@@ -155,7 +139,7 @@ TEST(NamesE2e, AbsolutePathsThatHoldSlashHRepair) {
   }
   // A switch still asks for help.
   std::filesystem::remove(dir / "work/fixed.sit");
-  PtySession session(Start(dir / "work", {dir / "hx/FONTS", "/h"}));
+  PtySession session(InDirectory(dir / "work", {dir / "hx/FONTS", "/h"}));
   ExpectEnded(session, 0);
   ExpectTitleScreen(session);
   EXPECT_FALSE(std::filesystem::exists(dir / "work/fixed.sit"));
@@ -181,7 +165,7 @@ TEST(NamesE2e, BadLinuxNamesEndOnTheFailureScreenWithNothingChanged) {
         std::string("No Such Folder/Times New Roman"), std::string("Times\x01New Roman"),
         std::string("D:\\X")}) {
     SCOPED_TRACE(name);
-    PtySession session(Start(dir.path(), {name}));
+    PtySession session(InDirectory(dir.path(), {name}));
     ExpectEnded(session, 1);
     ExpectFailureScreen(session);
     EXPECT_EQ(Contents(dir), before);
