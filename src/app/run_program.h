@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "app/termination.h"
 #include "console/console.h"
-#include "failures/end_program.h"
 #include "failures/failure_trap.h"
 #include "files/dos_drive.h"
 #include "files/file_table.h"

@@ -2,10 +2,10 @@
 
 #include <string>
 
+#include "app/termination.h"
 #include "console/console.h"
 #include "console/display.h"
 #include "console/terminal.h"
-#include "failures/end_program.h"
 #include "failures/failure_trap.h"
 #include "files/dos_drive.h"
 #include "files/file_system.h"

@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "app/termination.h"
 #include "console/console.h"
-#include "failures/end_program.h"
 #include "input/key_reader.h"
 #include "input/line_editor.h"
 

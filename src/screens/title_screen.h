@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "app/termination.h"
 #include "console/console.h"
-#include "failures/end_program.h"
 
 namespace kelmar {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "failures/end_program.h"
+#include "app/termination.h"
 
 namespace kelmar::testing {
 

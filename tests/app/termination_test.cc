@@ -1,4 +1,4 @@
-#include "failures/end_program.h"
+#include "app/termination.h"
 
 #include <gtest/gtest.h>
 
