@@ -91,7 +91,8 @@ void Program::ShowFailureScreen() {
 }
 
 void Program::ShowTitleScreen() {
-  kelmar::ShowTitleScreen(services_.console, services_.termination);
+  DrawTitleScreen(services_.console);
+  services_.termination.EndProgram();
 }
 
 }  // namespace kelmar

@@ -43,6 +43,7 @@ class Program {
   void HandleFailure();
   [[noreturn]] void ShowNoArchivesMessage();
   [[noreturn]] void ShowFailureScreen();
+  /// Draws the title screen and ends the run: every file closed, exit code 0.
   [[noreturn]] void ShowTitleScreen();
 
   Services services_;

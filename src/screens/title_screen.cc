@@ -44,10 +44,9 @@ const std::vector<std::string>& TitleScreenRows() {
   return rows;
 }
 
-void ShowTitleScreen(Console& console, Termination& termination) {
+void DrawTitleScreen(Console& console) {
   console.ClearScreen();
   for (const std::string& row : TitleScreenRows()) console.PrintLine(row);
-  termination.EndProgram();
 }
 
 }  // namespace kelmar

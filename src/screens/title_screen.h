@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "app/termination.h"
 #include "console/console.h"
 
 namespace kelmar {
@@ -11,8 +10,8 @@ namespace kelmar {
 /// The 23 rows of the title and help screen, 76 code page 437 bytes each.
 const std::vector<std::string>& TitleScreenRows();
 
-/// Clears the screen, draws the title rows from the top left and ends the
-/// program; the cursor is left at the start of the row below them.
-[[noreturn]] void ShowTitleScreen(Console& console, Termination& termination);
+/// Clears the screen and draws the title rows from the top left; the cursor is
+/// left at the start of the row below them.
+void DrawTitleScreen(Console& console);
 
 }  // namespace kelmar

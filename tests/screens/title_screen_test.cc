@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "console/cp437.h"
+#include "console/display.h"
 #include "support/fake_terminal.h"
-#include "support/program_end.h"
 #include "support/test_data.h"
 
 namespace kelmar {
@@ -119,33 +119,20 @@ TEST(TitleScreen, RowsAreTheFramedScreenIn76Columns) {
   }
 }
 
-// A title screen run on a fake terminal, ending as the program does.
+// The title screen drawn on a fake terminal's console.
 struct TitleRun {
   explicit TitleRun(ConsoleStart start)
-      : terminal(start),
-        console(start),
-        display(console, terminal),
-        keys(terminal, display),
-        termination(console, keys, trap, [this] { ++files_closed; }) {}
-
-  int Show() {
-    return testing::ExitCodeOf([this] { ShowTitleScreen(console, termination); });
-  }
+      : terminal(start), console(start), display(console, terminal) {}
 
   FakeTerminal terminal;
   Console console;
   Display display;
-  KeyReader keys;
-  FailureTrap trap;
-  int files_closed = 0;
-  Termination termination;
 };
 
-TEST(TitleScreen, ClearsDrawsFromTheTopLeftAndEndsTheProgram) {
+TEST(TitleScreen, ClearsAndDrawsFromTheTopLeft) {
   TitleRun run({.rows = 25, .cursor_row = 1, .cursor_column = 1});
   run.console.PrintLine("No file name entered.");
-  EXPECT_EQ(run.Show(), kExitSuccess);
-  EXPECT_EQ(run.files_closed, 1);
+  DrawTitleScreen(run.console);
 
   const std::vector<std::string> expected = ExpectedRows();
   for (int row = 1; row <= 23; ++row) {
@@ -163,7 +150,7 @@ TEST(TitleScreen, ClearsDrawsFromTheTopLeftAndEndsTheProgram) {
 
 TEST(TitleScreen, RedirectedOutputGetsTheBytesOfEachRowAndALineEnd) {
   TitleRun run({.rows = 25, .cursor_row = 1, .cursor_column = 1, .output_redirected = true});
-  EXPECT_EQ(run.Show(), kExitSuccess);
+  DrawTitleScreen(run.console);
   run.display.Flush();  // as the run does at its end
   std::string expected;
   for (const std::string& row : ExpectedRows()) expected += ExpectedBytes(row) + "\r\n";
