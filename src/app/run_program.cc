@@ -50,13 +50,14 @@ std::string Program::SelectInteractively(bool list) {
   }
   console.PrintLine("");
   console.PrintLine("");
-  std::string answer = services_.line_input.InputLine(kPrompt);
-  if (answer.empty()) {
+  std::optional<std::string> answer = services_.line_input.InputLine(kPrompt);
+  if (!answer) services_.termination.BreakNotice();
+  if (answer->empty()) {
     console.PrintLine("");
     console.PrintLine(kNoNameEntered);
     ShowTitleScreen();
   }
-  return answer;
+  return *answer;
 }
 
 void Program::RepairAndFinish(const std::string& base_name) {

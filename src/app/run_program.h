@@ -36,7 +36,8 @@ class Program {
 
   [[noreturn]] void RunFrom(Step step);
   /// Lists the archives (unless `list` is false) and asks for a base name;
-  /// an empty answer ends the run on the title screen.
+  /// an empty answer ends the run on the title screen, the break key with
+  /// the break notice.
   std::string SelectInteractively(bool list);
   [[noreturn]] void RepairAndFinish(const std::string& base_name);
   /// The trap's target: picks where the run goes on.

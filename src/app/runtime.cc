@@ -32,7 +32,7 @@ Runtime::Runtime(Terminal& terminal, FileSystem& file_system)
                return keys_.InputAtEnd();
              }),
       termination_(console_, keys_, trap_, [this] { files_.CloseFile({}); }),
-      line_input_(console_, keys_, termination_) {}
+      line_input_(console_, keys_) {}
 
 int Runtime::Run(const std::string& tail) {
   // Only the listing and the prompt start where the cursor stands; every

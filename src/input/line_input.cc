@@ -4,25 +4,25 @@
 #include "input/parse_answer.h"
 
 namespace kelmar {
-LineInput::LineInput(Console& console, KeyReader& keys, Termination& termination)
+LineInput::LineInput(Console& console, KeyReader& keys)
     : console_(console),
-      termination_(termination),
       keys_(keys),
       echo_(!(console.input_redirected() && console.output_redirected())) {}
 
-std::string LineInput::InputLine(std::string_view prompt) {
+std::optional<std::string> LineInput::InputLine(std::string_view prompt) {
   for (;;) {
     // Byte by byte: the prompt is not fitted to the row.
     console_.WriteChars(prompt);
-    std::string answer = EditAnswer();
-    if (std::optional<std::string> value = ParseAnswer(answer)) return *value;
+    std::optional<std::string> answer = EditAnswer();
+    if (!answer) return std::nullopt;
+    if (std::optional<std::string> value = ParseAnswer(*answer)) return value;
     console_.EndLine();
     console_.WriteChars(FailureText(kRedoFromStartText));
     console_.EndLine();
   }
 }
 
-std::string LineInput::EditAnswer() {
+std::optional<std::string> LineInput::EditAnswer() {
   LineEditor editor;
   if (echo_) StartEcho();
   for (;;) {
@@ -45,7 +45,7 @@ std::string LineInput::EditAnswer() {
       console_.SetCursorShown(false);
       if (echo_) PlaceCursor(editor.answer(), editor.answer().size());
       if (!key) RaiseFailure(kInputPastEndOfFile);
-      termination_.BreakNotice();
+      return std::nullopt;
     }
     if (outcome == LineEditor::Outcome::kEntered) break;
   }

@@ -1,9 +1,9 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
-#include "app/termination.h"
 #include "console/console.h"
 #include "input/key_reader.h"
 #include "input/line_editor.h"
@@ -15,11 +15,12 @@ namespace kelmar {
 /// holds more than one value brings "Redo from start" and the prompt again.
 class LineInput {
  public:
-  LineInput(Console& console, KeyReader& keys, Termination& termination);
+  LineInput(Console& console, KeyReader& keys);
 
-  /// The value of the answer. Failure 62 when standard input ends before a
-  /// line end; the break key ends the program.
-  std::string InputLine(std::string_view prompt);
+  /// The value of the answer; nullopt when the break key came, with the
+  /// cursor at the end of the typed text, where the break notice goes.
+  /// Failure 62 when standard input ends before a line end.
+  std::optional<std::string> InputLine(std::string_view prompt);
 
  private:
   /// Where an index of the answer stands on the screen.
@@ -28,7 +29,8 @@ class LineInput {
     int column;
   };
 
-  std::string EditAnswer();
+  /// The answer as typed; nullopt for the break key.
+  std::optional<std::string> EditAnswer();
   void StartEcho();
   void Apply(const LineEditor& editor, const LineEditor::Change& change);
   void Redraw(const std::string& answer, std::size_t from, std::size_t lost);
@@ -39,7 +41,6 @@ class LineInput {
   void FollowScrolls();
 
   Console& console_;
-  Termination& termination_;
   KeyReader& keys_;
   const bool echo_;  // nothing is echoed when both standard streams are redirected
 

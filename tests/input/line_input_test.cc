@@ -30,15 +30,12 @@ struct Prompt {
                              .input_redirected = input_redirected}),
         display(console, terminal),
         keys(terminal, display),
-        termination(console, keys, trap, [] {}),
-        input(console, keys, termination) {}
+        input(console, keys) {}
 
   FakeTerminal terminal;
   Console console;
   Display display;
   KeyReader keys;
-  FailureTrap trap;
-  Termination termination;
   LineInput input;
 };
 
@@ -169,20 +166,19 @@ TEST(InputLine, CtrlTTogglesTheFunctionKeyLineAndOtherKeysBeep) {
   EXPECT_EQ(p.terminal.bells(), 1);
 }
 
-TEST(InputLine, BreakShowsItsNoticeAfterTheAnswerAndEndsTheRun) {
+TEST(InputLine, BreakIsReportedWithTheCursorAtTheEndOfTheAnswer) {
   Prompt p;
   p.terminal.TypeLater("abc");
   p.terminal.TypeLater("\x1b[D\x1b[D");
   p.terminal.TypeLater("\x03");
-  p.terminal.TypeLater("k");  // answers the wait prompt
-  try {
-    p.input.InputLine(kPrompt);
-    FAIL() << "the break returned";
-  } catch (const ProgramEnd& end) {
-    EXPECT_EQ(end.exit_code, kExitSuccess);
-  }
-  EXPECT_EQ(p.console.RowText(1), Padded(".SIT to Convert: abc*Break*"));
-  EXPECT_EQ(p.console.RowText(2), Padded("Hit any key to return to system"));
+  p.terminal.TypeLater("k");  // left for whoever reads next
+  EXPECT_EQ(p.input.InputLine(kPrompt), std::nullopt);
+  EXPECT_EQ(p.console.RowText(1), Padded(".SIT to Convert: abc"));
+  EXPECT_EQ(p.console.RowText(2), Padded(""));
+  EXPECT_EQ(p.console.cursor_row(), 1);
+  EXPECT_EQ(p.console.cursor_column(), 21);
+  EXPECT_FALSE(p.console.cursor_shown());
+  EXPECT_EQ(p.terminal.unread(), "k");
 }
 
 TEST(InputLine, RedirectedInputEndsLinesAtCrLfOrLf) {
