@@ -4,9 +4,9 @@
 
 #include "app/command_tail.h"
 #include "app/runtime.h"
+#include "app/signals.h"
 #include "app/standard_streams.h"
 #include "console/terminal.h"
-#include "failures/emergency.h"
 #include "files/file_system.h"
 
 int main(int argc, char** argv) {
@@ -18,8 +18,9 @@ int main(int argc, char** argv) {
     const bool written = std::fwrite(line.data(), 1, line.size(), stdout) == line.size();
     return written && std::fflush(stdout) == 0 ? 0 : 1;
   }
-  kelmar::InstallEmergencyHandlers();
+  kelmar::InstallSignalHandlers();
   kelmar::PosixTerminal terminal;
+  const kelmar::TerminalSignals terminal_signals(terminal);
   kelmar::PosixFileSystem file_system;
   kelmar::Runtime runtime(terminal, file_system);
   return runtime.Run(tail);

@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "app/signals.h"
 #include "console/console.h"
 #include "console/display.h"
 #include "console/terminal.h"
@@ -99,6 +100,7 @@ class Tap : public kelmar::Terminal {
 
 int main() {
   kelmar::PosixTerminal terminal;
+  const kelmar::TerminalSignals terminal_signals(terminal);
   Tap tap(terminal);
   kelmar::Console console({});
   kelmar::Display display(console, tap);

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "failures/emergency.h"
 #include "failures/failure.h"
+#include "files/partial_output.h"
 
 namespace kelmar {
 namespace {

@@ -2,8 +2,8 @@
 
 #include "app/command_tail.h"
 #include "app/repair_archive.h"
-#include "failures/emergency.h"
 #include "files/directory_listing.h"
+#include "files/partial_output.h"
 #include "screens/failure_screen.h"
 #include "screens/no_archives_notice.h"
 #include "screens/title_screen.h"

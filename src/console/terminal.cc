@@ -9,7 +9,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -64,25 +63,6 @@ void Wake(char why) {
   errno = saved_errno;
 }
 
-void OnResize(int /*signal_number*/) { Wake('w'); }
-void OnContinue(int /*signal_number*/) { Wake('c'); }
-
-// A stop from outside gives the terminal back as an ending does. SIGSTOP
-// stops in an orphaned process group too, where SIGTSTP would not.
-void OnStop(int /*signal_number*/) {
-  int saved_errno = errno;
-  GiveTerminalBackNow();
-  raise(SIGSTOP);
-  errno = saved_errno;
-}
-
-void Handle(int signal_number, void (*handler)(int)) {
-  struct sigaction action {};
-  sigemptyset(&action.sa_mask);
-  action.sa_handler = handler;
-  sigaction(signal_number, &action, nullptr);
-}
-
 // Raw mode, as full-screen programs have it.
 struct termios RawFrom(const struct termios& saved) {
   struct termios raw = saved;
@@ -99,6 +79,9 @@ struct termios RawFrom(const struct termios& saved) {
 }
 
 }  // namespace
+
+void NoteTerminalResized() { Wake('w'); }
+void NoteRunContinued() { Wake('c'); }
 
 void GiveTerminalBackNow() {
   if (give_back.given_back.exchange(true)) return;
@@ -150,17 +133,11 @@ PosixTerminal::PosixTerminal() {
       wake_write_ = pipe_fds[1];
       give_back.wake_fd = wake_write_;
     }
-    Handle(SIGWINCH, OnResize);
-    Handle(SIGCONT, OnContinue);
-    if (settings_fd_ >= 0) Handle(SIGTSTP, OnStop);
   }
 }
 
 PosixTerminal::~PosixTerminal() {
   GiveBack();
-  if (screen_fd_ >= 0) {
-    for (int s : {SIGWINCH, SIGCONT, SIGTSTP}) Handle(s, SIG_DFL);
-  }
   give_back.wake_fd = -1;
   give_back.screen_fd = -1;
   give_back.settings_fd = -1;

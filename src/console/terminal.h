@@ -74,7 +74,8 @@ class Terminal {
 
 /// The real terminal. Standard input, when it is a terminal, is in raw mode
 /// for the whole run, or else the screen's terminal is. It owns /dev/tty when
-/// it opened it, and the pipe its signal handlers wake the run through.
+/// it opened it, and the pipe through which the run's signal handlers
+/// (app/signals.cc) wake a wait for a key.
 class PosixTerminal : public Terminal {
  public:
   PosixTerminal();
@@ -85,6 +86,8 @@ class PosixTerminal : public Terminal {
   bool input_redirected() const override { return !input_is_terminal_; }
   bool output_redirected() const override { return !output_is_terminal_; }
   bool has_screen() const override { return screen_fd_ >= 0; }
+  /// Whether the run put a terminal in raw mode, so a stop must give it back.
+  bool raw_mode() const { return settings_fd_ >= 0; }
   TerminalSize Size() const override;
   std::uint8_t erase_byte() const override { return erase_; }
   std::size_t cooked_type_ahead() const override { return cooked_type_ahead_; }
@@ -104,15 +107,23 @@ class PosixTerminal : public Terminal {
   int tty_fd_ = -1;       // /dev/tty, opened by the run and closed by it
   int screen_fd_ = -1;    // standard output or tty_fd_
   int settings_fd_ = -1;  // the terminal in raw mode, -1 when none
-  int wake_read_ = -1;    // the signal handlers' pipe, owned here
-  int wake_write_ = -1;
+  int wake_read_ = -1;    // the signal handlers' pipe, owned here: its end that ReadInput polls
+  int wake_write_ = -1;   // and the end they write to
   std::uint8_t erase_ = 127;
   std::size_t cooked_type_ahead_ = 0;
 };
 
+// The terminal's entry points for signal handlers: each is safe in one.
+
 /// Gives the terminal back now: the screen's sequences and the settings
-/// from before the run. Safe in a signal handler and safe to repeat; the
-/// emergency path (signals, crashes) and every ending use it.
+/// from before the run. Safe to repeat; the emergency path (signals,
+/// crashes), a stop and every ending use it.
 void GiveTerminalBackNow();
+/// The terminal was resized: the next TakeEvents tells it, and a wait for
+/// input wakes.
+void NoteTerminalResized();
+/// The run goes on after a stop: the next TakeEvents tells it, and a wait
+/// for input wakes.
+void NoteRunContinued();
 
 }  // namespace kelmar

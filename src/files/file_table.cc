@@ -4,8 +4,8 @@
 #include <array>
 #include <utility>
 
-#include "failures/emergency.h"
 #include "failures/failure.h"
+#include "files/partial_output.h"
 
 namespace kelmar {
 namespace {

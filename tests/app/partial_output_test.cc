@@ -1,6 +1,8 @@
 // A run ended by a signal removes the output it has begun, from the very moment the output
 // exists, and never an earlier output that it has not touched yet.
 
+#include "files/partial_output.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -9,7 +11,7 @@
 #include <string>
 
 #include "app/runtime.h"
-#include "failures/emergency.h"
+#include "app/signals.h"
 #include "support/fake_file_system.h"
 #include "support/fake_terminal.h"
 #include "support/temp_dir.h"
@@ -33,7 +35,7 @@ class PartialOutputDeathTest : public testing::TempDirTest {
   [[noreturn]] void RepairUntilSignal(bool earlier_output, Call call, int nth,
                                       const std::function<void(FakeFileSystem&)>& plan = {}) {
     ClearPartialOutput();
-    InstallEmergencyHandlers();
+    InstallSignalHandlers();
     FakeFileSystem file_system;
     file_system.SetWorkingDirectory(dir_.path());
     file_system.AddFile(dir_ / "FONTS.sit", testing::PatternBytes(4500));
