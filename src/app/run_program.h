@@ -11,7 +11,7 @@
 
 namespace kelmar {
 
-/// The run's services, made once in main.
+/// The run's services, made once per run by the Runtime, which owns them.
 struct Services {
   Console& console;
   FailureTrap& trap;

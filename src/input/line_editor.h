@@ -30,7 +30,7 @@ class LineEditor {
     std::size_t redraw_from = 0;  // smallest index any edit touched; 0 when nothing changed
     std::size_t lost = 0;         // how much shorter the answer is than at the last TakeChange
     int beeps = 0;
-    bool toggle_function_key_line = false;  // an odd number of Ctrl-T: flip the flag, draw row 25
+    bool toggle_function_key_line = false;  // an odd number of Ctrl-T: flip the flag, draw the line
     bool insert_mode_changed = false;       // insert mode differs from the last TakeChange
     bool operator==(const Change&) const = default;
   };
