@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "app/signals.h"
-#include "console/console.h"
+#include "console/console_output.h"
 #include "console/display.h"
 #include "console/terminal.h"
 #include "input/key_reader.h"
@@ -103,7 +103,8 @@ int main() {
   const kelmar::TerminalSignals terminal_signals(terminal);
   Tap tap(terminal);
   kelmar::Console console({});
-  kelmar::Display display(console, tap);
+  kelmar::ConsoleOutput output(console, false);
+  kelmar::Display display(output, tap);
   kelmar::KeyReader keys(tap, display);
   std::printf("Press keys; Ctrl-C twice quits.\r\n");
   int breaks = 0;

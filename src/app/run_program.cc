@@ -42,19 +42,19 @@ void Program::RunFrom(Step step) {
 }
 
 std::string Program::SelectInteractively(bool list) {
-  Console& console = services_.console;
+  ConsoleOutput& output = services_.output;
   if (list) {
     listing_archives_ = true;
-    ListFiles(kArchivePattern, services_.drive, console);
+    ListFiles(kArchivePattern, services_.drive, output);
     listing_archives_ = false;
   }
-  console.PrintLine("");
-  console.PrintLine("");
+  output.PrintLine("");
+  output.PrintLine("");
   std::optional<std::string> answer = services_.line_input.InputLine(kPrompt);
   if (!answer) services_.termination.BreakNotice();
   if (answer->empty()) {
-    console.PrintLine("");
-    console.PrintLine(kNoNameEntered);
+    output.PrintLine("");
+    output.PrintLine(kNoNameEntered);
     ShowTitleScreen();
   }
   return *answer;
@@ -74,25 +74,25 @@ void Program::HandleFailure() {
 }
 
 void Program::ShowNoArchivesMessage() {
-  DrawNoArchivesNotice(services_.console);
+  DrawNoArchivesNotice(services_.output);
   RepairAndFinish(SelectInteractively(false));
 }
 
 void Program::ShowFailureScreen() {
   services_.trap.SetFailureTrap(nullptr);
-  Console& console = services_.console;
-  console.ClearScreen();
+  ConsoleOutput& output = services_.output;
+  output.ClearScreen();
   if (conversion_started_) {
     services_.files.CloseFile({kInputFile, kOutputFile});
     DeleteFiles(kOutputDeleteName, services_.drive);
     ClearPartialOutput();
   }
-  DrawFailureLines(console);
+  DrawFailureLines(output);
   services_.termination.EndProgram(kExitFailure);
 }
 
 void Program::ShowTitleScreen() {
-  DrawTitleScreen(services_.console);
+  DrawTitleScreen(services_.output);
   services_.termination.EndProgram();
 }
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "app/termination.h"
-#include "console/console.h"
+#include "console/console_output.h"
 #include "failures/failure_trap.h"
 #include "files/dos_drive.h"
 #include "files/file_table.h"
@@ -13,7 +13,7 @@ namespace kelmar {
 
 /// The run's services, made once per run by the Runtime, which owns them.
 struct Services {
-  Console& console;
+  ConsoleOutput& output;
   FailureTrap& trap;
   Termination& termination;
   FileTable& files;

@@ -23,16 +23,17 @@ ConsoleStart StartOf(const Terminal& terminal) {
 Runtime::Runtime(Terminal& terminal, FileSystem& file_system)
     : terminal_(terminal),
       console_(StartOf(terminal)),
-      display_(console_, terminal),
+      output_(console_, terminal.output_redirected()),
+      display_(output_, terminal),
       keys_(terminal, display_),
       drive_(file_system),
       files_(drive_,
              [this]() -> std::optional<bool> {
-               if (!console_.input_redirected()) return std::nullopt;
+               if (!keys_.input_redirected()) return std::nullopt;
                return keys_.InputAtEnd();
              }),
-      termination_(console_, keys_, trap_, [this] { files_.CloseFile({}); }),
-      line_input_(console_, keys_) {}
+      termination_(output_, keys_, trap_, [this] { files_.CloseFile({}); }),
+      line_input_(output_, keys_) {}
 
 int Runtime::Run(const std::string& tail) {
   // Only the listing and the prompt start where the cursor stands; every
@@ -42,7 +43,7 @@ int Runtime::Run(const std::string& tail) {
       console_.StartAt(at->row, at->column);
     }
   }
-  Program program({console_, trap_, termination_, files_, drive_, line_input_});
+  Program program({output_, trap_, termination_, files_, drive_, line_input_});
   int exit_code = kExitFailure;
   try {
     try {

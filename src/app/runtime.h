@@ -4,6 +4,7 @@
 
 #include "app/termination.h"
 #include "console/console.h"
+#include "console/console_output.h"
 #include "console/display.h"
 #include "console/terminal.h"
 #include "failures/failure_trap.h"
@@ -15,8 +16,8 @@
 
 namespace kelmar {
 
-/// Everything one run holds, made once and wired together: the console and
-/// its display on the terminal, the keyboard, the failure trap, the open
+/// Everything one run holds, made once and wired together: the console, its
+/// print layer and its display on the terminal, the keyboard, the failure trap, the open
 /// files, the drive, line input.
 class Runtime {
  public:
@@ -33,6 +34,7 @@ class Runtime {
  private:
   Terminal& terminal_;
   Console console_;
+  ConsoleOutput output_;
   Display display_;
   KeyReader keys_;
   FailureTrap trap_;

@@ -20,9 +20,9 @@ std::string Hex4(std::uint16_t value) {
 
 }  // namespace
 
-Termination::Termination(Console& console, KeyReader& keys, FailureTrap& trap,
+Termination::Termination(ConsoleOutput& output, KeyReader& keys, FailureTrap& trap,
                          std::function<void()> close_all_files)
-    : console_(console), keys_(keys), trap_(trap), close_all_files_(std::move(close_all_files)) {}
+    : output_(output), keys_(keys), trap_(trap), close_all_files_(std::move(close_all_files)) {}
 
 void Termination::EndProgram(int exit_code) { EndStep(0, exit_code); }
 
@@ -33,7 +33,7 @@ void Termination::ReportUntrappedFailure(const Failure& failure) {
 
 void Termination::BreakNotice() {
   keys_.DiscardTypeAhead();
-  console_.WriteChars(FailureText(kBreakNotice));
+  output_.WriteChars(FailureText(kBreakNotice));
   EndStep(kBreakNotice, kExitSuccess);
 }
 
@@ -48,9 +48,9 @@ void Termination::WriteReport(std::uint16_t code, FailurePlace place) {
   line += kModuleName;
   line += FailureText(kAtAddressText);
   line += Hex4(place.segment) + ":" + Hex4(place.offset);
-  console_.EndLine();
-  console_.WriteChars(line);
-  console_.EndLine();
+  output_.EndLine();
+  output_.WriteChars(line);
+  output_.EndLine();
 }
 
 void Termination::EndStep(std::uint16_t code, int exit_code) {
@@ -66,13 +66,14 @@ void Termination::EndStep(std::uint16_t code, int exit_code) {
       exit_code = kExitFailure;
     }
   }
-  if (code != 0 && !console_.input_redirected() && !console_.output_redirected()) {
-    console_.EndLine();
-    console_.WriteChars(FailureText(kHitAnyKeyText));
+  if (code != 0 && !keys_.input_redirected() && !output_.output_redirected()) {
+    output_.EndLine();
+    output_.WriteChars(FailureText(kHitAnyKeyText));
     keys_.WaitForOneKey(kPauseBeforeWait);
-    console_.EndLine();
+    output_.EndLine();
   }
-  console_.HideFunctionKeyLineAtEnd();
+  // Every ending hides a shown function-key line.
+  output_.screen().ShowFunctionKeyLine(false);
   throw ProgramEnd{exit_code};
 }
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "console/console.h"
+#include "console/console_output.h"
 #include "failures/failure.h"
 #include "failures/failure_trap.h"
 #include "input/key_reader.h"
@@ -26,7 +26,7 @@ struct ProgramEnd {
 class Termination {
  public:
   /// `close_all_files` closes every open file; it may raise a failure.
-  Termination(Console& console, KeyReader& keys, FailureTrap& trap,
+  Termination(ConsoleOutput& output, KeyReader& keys, FailureTrap& trap,
               std::function<void()> close_all_files);
 
   /// The orderly end: no wait prompt.
@@ -41,10 +41,10 @@ class Termination {
   void WriteReport(std::uint16_t code, FailurePlace place);
   [[noreturn]] void EndStep(std::uint16_t code, int exit_code);
 
-  Console& console_;
-  KeyReader& keys_;
-  FailureTrap& trap_;
-  std::function<void()> close_all_files_;
+  ConsoleOutput& output_;                  // where the report and the wait prompt go
+  KeyReader& keys_;                        // for the wait prompt's key
+  FailureTrap& trap_;                      // made to trap nothing from the end step on
+  std::function<void()> close_all_files_;  // the end step's first work
 };
 
 }  // namespace kelmar

@@ -17,20 +17,18 @@ constexpr int kFunctionKeys = 10;
 Console::Console(const ConsoleStart& start)
     : rows_(std::max(start.rows, kScreenRows)),
       cells_(static_cast<std::size_t>(rows_ * kScreenColumns), kBlank),
-      known_(cells_.size(), 0),
-      output_redirected_(start.output_redirected),
-      input_redirected_(start.input_redirected) {
+      known_(cells_.size(), 0) {
   StartAt(start.cursor_row, start.cursor_column);
 }
 
 void Console::StartAt(int row, int column) {
-  row_ = std::clamp(row, 1, rows_);
-  column_ = std::clamp(column, 1, kScreenColumns);
+  cursor_.row = std::clamp(row, 1, rows_);
+  cursor_.column = std::clamp(column, 1, kScreenColumns);
   scroll_pending_ = false;
-  if (row_ == rows_) {
+  if (cursor_.row == rows_) {
     // The function-key line is no place to write: the first use scrolls the
     // text area so that what stands above is not overwritten.
-    row_ = text_rows();
+    cursor_.row = text_rows();
     scroll_pending_ = true;
   }
 }
@@ -43,7 +41,7 @@ void Console::FirstUse() {
 
 void Console::ScrollTextArea() {
   scrolled_off_.push_back(RowText(1));
-  if (scrolled_off_.size() > kScrolledOffKept) scrolled_off_.pop_front();
+  if (scrolled_off_.size() > kScrolledOffRowsKept) scrolled_off_.pop_front();
   std::size_t row_bytes = kScreenColumns;
   std::size_t area = static_cast<std::size_t>(text_rows()) * row_bytes;
   std::copy(cells_.begin() + static_cast<std::ptrdiff_t>(row_bytes),
@@ -69,23 +67,23 @@ void Console::BlankRow(int row) {
 }
 
 void Console::NextRow() {
-  column_ = 1;
-  if (row_ == rows_) row_ = text_rows();
-  if (row_ == text_rows()) {
+  cursor_.column = 1;
+  if (cursor_.row == rows_) cursor_.row = text_rows();
+  if (cursor_.row == text_rows()) {
     ScrollTextArea();
   } else {
-    ++row_;
+    ++cursor_.row;
   }
 }
 
 void Console::PutGlyph(std::uint8_t byte) {
-  if (column_ == kRowFullColumn) NextRow();
-  cells_[Index(row_, column_)] = byte;
-  known_[Index(row_, column_)] = 1;
-  ++column_;
+  if (cursor_.column == kRowFullColumn) NextRow();
+  cells_[Index(cursor_.row, cursor_.column)] = byte;
+  known_[Index(cursor_.row, cursor_.column)] = 1;
+  ++cursor_.column;
 }
 
-void Console::ScreenByte(std::uint8_t byte) {
+void Console::WriteByte(std::uint8_t byte) {
   FirstUse();
   switch (byte) {
     case 7:
@@ -94,45 +92,45 @@ void Console::ScreenByte(std::uint8_t byte) {
     case 9:
       do {
         PutGlyph(kBlank);
-      } while (column_ != kRowFullColumn && (column_ - 1) % kTabWidth != 0);
+      } while (cursor_.column != kRowFullColumn && (cursor_.column - 1) % kTabWidth != 0);
       break;
     case 10:
     case 13:
       NextRow();
       break;
     case 11:
-      row_ = 1;
-      column_ = 1;
+      cursor_.row = 1;
+      cursor_.column = 1;
       break;
     case 12:
       for (int row = 1; row <= text_rows(); ++row) BlankRow(row);
       DrawFunctionKeyLine();
-      row_ = 1;
-      column_ = 1;
+      cursor_.row = 1;
+      cursor_.column = 1;
       break;
     case 28:
-      if (column_ < kScreenColumns) {
-        ++column_;
-      } else if (row_ < text_rows()) {
-        ++row_;
-        column_ = 1;
+      if (cursor_.column < kScreenColumns) {
+        ++cursor_.column;
+      } else if (cursor_.row < text_rows()) {
+        ++cursor_.row;
+        cursor_.column = 1;
       }
       break;
     case 29:
       // The row-full state stands visibly on the last column.
-      column_ = std::min(column_, kScreenColumns);
-      if (column_ > 1) {
-        --column_;
-      } else if (row_ > 1 && row_ < rows_) {
-        --row_;
-        column_ = kScreenColumns;
+      cursor_.column = std::min(cursor_.column, kScreenColumns);
+      if (cursor_.column > 1) {
+        --cursor_.column;
+      } else if (cursor_.row > 1 && cursor_.row < rows_) {
+        --cursor_.row;
+        cursor_.column = kScreenColumns;
       }
       break;
     case 30:
-      if (row_ > 1 && row_ < rows_) --row_;
+      if (cursor_.row > 1 && cursor_.row < rows_) --cursor_.row;
       break;
     case 31:
-      if (row_ < text_rows()) ++row_;
+      if (cursor_.row < text_rows()) ++cursor_.row;
       break;
     default:
       PutGlyph(byte);
@@ -140,42 +138,12 @@ void Console::ScreenByte(std::uint8_t byte) {
   }
 }
 
-void Console::WriteChar(std::uint8_t byte) {
-  if (output_redirected_) {
-    output_.Write(byte);
-  } else {
-    ScreenByte(byte);
-  }
-}
-
-void Console::EndLine() { WriteChar(13); }
-
-void Console::PrintText(std::string_view text) {
-  int column = CursorColumn();
-  // The redirected output has no row-full state, but its column may run past
-  // the width: both leave no room.
-  std::size_t left = static_cast<std::size_t>(std::max(0, kRowFullColumn - column));
-  if (column != 1 && text.size() > left) EndLine();
-  WriteChars(text);
-}
-
-void Console::WriteChars(std::string_view bytes) {
-  for (char c : bytes) WriteChar(static_cast<std::uint8_t>(c));
-}
-
-void Console::PrintLine(std::string_view text) {
-  PrintText(text);
-  EndLine();
-}
-
-int Console::CursorColumn() const { return output_redirected_ ? output_.column() : column_; }
-
 void Console::ClearScreen() {
   FirstUse();
   for (int row = 1; row <= text_rows(); ++row) BlankRow(row);
   DrawFunctionKeyLine();
-  row_ = 1;
-  column_ = 1;
+  cursor_.row = 1;
+  cursor_.column = 1;
   ++clear_count_;
 }
 
@@ -185,8 +153,8 @@ void Console::LocateCursor(int row, int column) {
                  column != 0 && column <= kScreenColumns;
   if (!allowed) RaiseFailure(kIllegalFunctionCall);
   FirstUse();
-  row_ = row;
-  column_ = column;
+  cursor_.row = row;
+  cursor_.column = column;
 }
 
 void Console::Beep() { ++bells_; }
@@ -209,37 +177,26 @@ void Console::DrawFunctionKeyLine() {
   }
 }
 
-void Console::ShowFunctionKeyLine() { DrawFunctionKeyLine(); }
+void Console::ShowFunctionKeyLine(bool shown) {
+  if (shown == function_key_line_shown_) return;
+  function_key_line_shown_ = shown;
+  DrawFunctionKeyLine();
+}
 
-void Console::EchoGlyph(std::uint8_t byte) {
+void Console::WriteGlyph(std::uint8_t byte) {
   FirstUse();
   PutGlyph(byte);
 }
 
-void Console::EchoLineEnd() {
-  FirstUse();
-  NextRow();
-}
-
 void Console::MoveCursor(int row, int column) {
   FirstUse();
-  row_ = std::clamp(row, 1, rows_);
-  column_ = std::clamp(column, 1, kRowFullColumn);
-}
-
-void Console::WriteToOutput(std::string_view bytes) {
-  for (char c : bytes) output_.Write(static_cast<std::uint8_t>(c));
+  cursor_.row = std::clamp(row, 1, rows_);
+  cursor_.column = std::clamp(column, 1, kRowFullColumn);
 }
 
 void Console::SetCursorShown(bool shown, CursorShape shape) {
-  cursor_shown_ = shown;
-  cursor_shape_ = shape;
-}
-
-void Console::HideFunctionKeyLineAtEnd() {
-  if (!function_key_line_shown_) return;
-  function_key_line_shown_ = false;
-  DrawFunctionKeyLine();
+  cursor_.shown = shown;
+  cursor_.shape = shape;
 }
 
 std::string Console::RowText(int row) const {

@@ -2,19 +2,19 @@
 
 namespace kelmar {
 
-Display::Display(Console& console, Terminal& terminal)
-    : console_(console), terminal_(terminal), renderer_(terminal.Size()) {}
+Display::Display(ConsoleOutput& output, Terminal& terminal)
+    : output_(output), terminal_(terminal), renderer_(terminal.Size()) {}
 
 void Display::Flush() {
-  std::string output = console_.TakeOutput();
+  std::string output = output_.TakeOutput();
   if (!output.empty()) terminal_.WriteOutput(output);
-  int bells = console_.TakeBells();
+  int bells = output_.screen().TakeBells();
   if (!terminal_.has_screen()) return;
 
   TerminalEvents events = terminal_.TakeEvents();
   if (events.continued) terminal_.TakeAgain();
   if (events.continued || events.resized) renderer_.Redraw(terminal_.Size());
-  std::string frame = renderer_.Frame(console_);
+  std::string frame = renderer_.Frame(output_.screen());
   frame.append(static_cast<std::size_t>(bells), '\a');
   if (!frame.empty()) terminal_.WriteScreen(frame);
   // A hidden cursor is not moved on the terminal; it goes there at the end.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "console/console.h"
+#include "console/console_output.h"
 #include "console/render.h"
 #include "console/terminal.h"
 
@@ -11,16 +11,16 @@ namespace kelmar {
 /// flush is at most one write to the screen and one to the redirected output.
 class Display {
  public:
-  Display(Console& console, Terminal& terminal);
+  Display(ConsoleOutput& output, Terminal& terminal);
 
   /// Sends what changed since the last flush. A resize, or a continue after
   /// a stop, first takes the terminal again and redraws the window whole.
   void Flush();
 
  private:
-  Console& console_;
+  ConsoleOutput& output_;  // the printed bytes, and the screen they print on
   Terminal& terminal_;
-  ScreenRenderer renderer_;
+  ScreenRenderer renderer_;  // what the terminal shows, and the bytes that change it
 };
 
 }  // namespace kelmar

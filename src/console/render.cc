@@ -164,8 +164,8 @@ std::string ScreenRenderer::Frame(const Console& console) {
     SetRegion(size_.rows, out);
   }
   FollowClearOrScroll(console, out);
-  Window next = SlideWindow(window_, size_, console.rows(), console.cursor_row(),
-                            console.cursor_column(), console.function_key_line_shown());
+  Window next = SlideWindow(window_, size_, console.rows(), console.cursor().row,
+                            console.cursor().column, console.function_key_line_shown());
   if (next != window_) {
     const int down = next.top - window_.top;
     // Sliding down while the terminal shows text alone is a scroll of the whole terminal:
@@ -198,8 +198,8 @@ void ScreenRenderer::FollowClearOrScroll(const Console& console, std::string& ou
     if (erase_next_) untouched_ok_ = false;
     erase_next_ = false;
   } else if (console.scroll_count() != scroll_count_) {
-    Window next = SlideWindow(window_, size_, console.rows(), console.cursor_row(),
-                              console.cursor_column(), key_line);
+    Window next = SlideWindow(window_, size_, console.rows(), console.cursor().row,
+                              console.cursor().column, key_line);
     // The terminal can scroll with the screen only while the window shows
     // the text area's bottom row and stays where it was.
     if (next == window_ && window_.top + text_rows - 1 == console.text_rows()) {
@@ -254,19 +254,19 @@ void ScreenRenderer::DrawRow(const Console& console, int row, std::string& out) 
 void ScreenRenderer::PlaceCursor(const Console& console, std::string& out) {
   // The cursor's cell through the window; the row-full state shows on the
   // last column, the function-key line's row on the terminal's last row.
-  int row = console.cursor_row();
+  int row = console.cursor().row;
   cursor_row_ = row > console.text_rows() ? size_.rows : row - window_.top + 1;
-  cursor_column_ = std::min(console.cursor_column(), kScreenColumns) - window_.left + 1;
+  cursor_column_ = std::min(console.cursor().column, kScreenColumns) - window_.left + 1;
   cursor_row_ = std::clamp(cursor_row_, 1, size_.rows);
   cursor_column_ = std::clamp(cursor_column_, 1, columns_);
   // A hidden cursor stays where drawing left it.
-  if (console.cursor_shown() || visible_ != 0) MoveTo(cursor_row_, cursor_column_, out);
-  if (console.cursor_shown()) {
-    int shape = console.cursor_shape() == CursorShape::kBlock ? 1 : 3;
+  if (console.cursor().shown || visible_ != 0) MoveTo(cursor_row_, cursor_column_, out);
+  if (console.cursor().shown) {
+    int shape = console.cursor().shape == CursorShape::kBlock ? 1 : 3;
     if (shape != shape_) out += "\x1b[" + std::to_string(shape) + " q";
     shape_ = shape;
   }
-  int visible = console.cursor_shown() ? 1 : 0;
+  int visible = console.cursor().shown ? 1 : 0;
   if (visible != visible_) out += visible ? kCursorShown : kCursorHidden;
   visible_ = visible;
 }

@@ -71,7 +71,7 @@ SearchResult SearchDirectory(const FullName& full, std::string_view pattern,
   return result;
 }
 
-void ListFiles(std::string_view pattern, DosDrive& drive, Console& console) {
+void ListFiles(std::string_view pattern, DosDrive& drive, ConsoleOutput& output) {
   const FullName full = drive.Resolve(pattern);
   const char drive_letter = full.text.front();
   // The line shows the drive's current directory, whatever directory the pattern names.
@@ -79,23 +79,23 @@ void ListFiles(std::string_view pattern, DosDrive& drive, Console& console) {
   if (!current) RaiseFailure(kDeviceUnavailable);
 
   // Byte by byte: unlike PrintText, no line end is put before a long line.
-  console.WriteChars(std::string(1, drive_letter) + ":\\" + *current);
-  console.EndLine();
+  output.WriteChars(std::string(1, drive_letter) + ":\\" + *current);
+  output.EndLine();
 
   const std::string_view last_part = full.last_part();
   const SearchResult found = SearchDirectory(full, last_part.empty() ? kEveryName : last_part,
                                              SearchAttributes::kFilesAndDirectories, drive);
   for (const SearchMatch& match : found.matches) {
-    console.WriteChars(EntryText(match));
+    output.WriteChars(EntryText(match));
     // Room for one more entry, counting columns from 0: four to an 80-column line.
-    if (console.CursorColumn() - 1 + kEntryWidth >= console.ScreenWidth()) console.EndLine();
+    if (output.CursorColumn() - 1 + kEntryWidth >= output.ScreenWidth()) output.EndLine();
   }
-  console.EndLine();
+  output.EndLine();
 
   const SystemResult<std::uint64_t> free_space = drive.file_system().FreeSpace(found.directory);
   if (!free_space.ok()) RaiseSystemFailure(free_space.error, ErrorSite::kTransfer);
   // The table's text ends in the carriage return that ends the line.
-  console.WriteChars(" " + std::to_string(free_space.value) + " " + FailureText(kBytesFreeText));
+  output.WriteChars(" " + std::to_string(free_space.value) + " " + FailureText(kBytesFreeText));
 }
 
 void DeleteFiles(std::string_view pattern, DosDrive& drive) {

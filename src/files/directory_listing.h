@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/console.h"
+#include "console/console_output.h"
 #include "files/dos_drive.h"
 #include "files/file_names.h"
 
@@ -41,7 +41,7 @@ SearchResult SearchDirectory(const FullName& full, std::string_view pattern,
 /// Writes the current directory of the pattern's drive, the matching files and directories
 /// four to a line, and the free space. Failures 64 and 68 before anything is written; 53 after
 /// the directory line when nothing matches.
-void ListFiles(std::string_view pattern, DosDrive& drive, Console& console);
+void ListFiles(std::string_view pattern, DosDrive& drive, ConsoleOutput& output);
 
 /// Deletes every ordinary file matching `pattern`, in search order; writes nothing. Failures
 /// 64, 68; 53 when nothing matches or a deletion is refused; 75 for a read-only match.

@@ -37,6 +37,8 @@ class KeyReader {
   bool KeyWaiting();
   /// Whether nothing more can be read from standard input.
   bool InputAtEnd();
+  /// Whether standard input is redirected: keys come byte by byte.
+  bool input_redirected() const { return input_redirected_; }
   /// Drops every key typed ahead.
   void DiscardTypeAhead();
   /// The end step's wait: after `pause`, the keys typed ahead are dropped

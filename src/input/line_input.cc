@@ -4,21 +4,22 @@
 #include "input/parse_answer.h"
 
 namespace kelmar {
-LineInput::LineInput(Console& console, KeyReader& keys)
-    : console_(console),
+LineInput::LineInput(ConsoleOutput& output, KeyReader& keys)
+    : output_(output),
+      screen_(output.screen()),
       keys_(keys),
-      echo_(!(console.input_redirected() && console.output_redirected())) {}
+      echo_(!(keys.input_redirected() && output.output_redirected())) {}
 
 std::optional<std::string> LineInput::InputLine(std::string_view prompt) {
   for (;;) {
     // Byte by byte: the prompt is not fitted to the row.
-    console_.WriteChars(prompt);
+    output_.WriteChars(prompt);
     std::optional<std::string> answer = EditAnswer();
     if (!answer) return std::nullopt;
     if (std::optional<std::string> value = ParseAnswer(*answer)) return value;
-    console_.EndLine();
-    console_.WriteChars(FailureText(kRedoFromStartText));
-    console_.EndLine();
+    output_.EndLine();
+    output_.WriteChars(FailureText(kRedoFromStartText));
+    output_.EndLine();
   }
 }
 
@@ -26,9 +27,9 @@ std::optional<std::string> LineInput::EditAnswer() {
   LineEditor editor;
   if (echo_) StartEcho();
   for (;;) {
-    if (!console_.input_redirected()) {
-      console_.SetCursorShown(true,
-                              editor.insert_mode() ? CursorShape::kBlock : CursorShape::kUnderline);
+    if (!keys_.input_redirected()) {
+      screen_.SetCursorShown(true,
+                             editor.insert_mode() ? CursorShape::kBlock : CursorShape::kUnderline);
     }
     std::optional<KeyPress> key = keys_.ReadKey();
     LineEditor::Outcome outcome = LineEditor::Outcome::kEditing;
@@ -42,43 +43,43 @@ std::optional<std::string> LineInput::EditAnswer() {
     }
     Apply(editor, editor.TakeChange());
     if (!key || outcome == LineEditor::Outcome::kBreak) {
-      console_.SetCursorShown(false);
+      screen_.SetCursorShown(false);
       if (echo_) PlaceCursor(editor.answer(), editor.answer().size());
       if (!key) RaiseFailure(kInputPastEndOfFile);
       return std::nullopt;
     }
     if (outcome == LineEditor::Outcome::kEntered) break;
   }
-  console_.SetCursorShown(false);
+  screen_.SetCursorShown(false);
   const std::string& answer = editor.answer();
   // The line end goes from where the cursor stood when Enter came.
-  if (console_.output_redirected()) {
-    console_.WriteToOutput(answer);
-    console_.WriteToOutput("\r");
-    if (echo_) console_.EchoLineEnd();
+  if (output_.output_redirected()) {
+    output_.WriteChars(answer);
+    output_.EndLine();
+    // The echo's own line end, on the screen.
+    if (echo_) screen_.WriteByte(13);
   } else {
-    console_.EndLine();
+    output_.EndLine();
   }
   return answer;
 }
 
 void LineInput::StartEcho() {
-  if (console_.cursor_column() == kRowFullColumn) {
+  if (screen_.cursor().column == kRowFullColumn) {
     // The cursor never rests in the row-full state: the first cell of the
     // next row is written, so that the row exists, and the cursor goes onto it.
-    console_.EchoGlyph(' ');
-    console_.MoveCursor(console_.cursor_row(), 1);
+    screen_.WriteGlyph(' ');
+    screen_.MoveCursor(screen_.cursor().row, 1);
   }
-  origin_row_ = console_.cursor_row();
-  origin_column_ = console_.cursor_column();
-  scrolls_seen_ = console_.scroll_count();
+  origin_row_ = screen_.cursor().row;
+  origin_column_ = screen_.cursor().column;
+  scrolls_seen_ = screen_.scroll_count();
 }
 
 void LineInput::Apply(const LineEditor& editor, const LineEditor::Change& change) {
-  for (int beep = 0; beep < change.beeps; ++beep) console_.Beep();
+  for (int beep = 0; beep < change.beeps; ++beep) screen_.Beep();
   if (change.toggle_function_key_line) {
-    console_.SetFunctionKeyLineShown(!console_.function_key_line_shown());
-    console_.ShowFunctionKeyLine();
+    screen_.ShowFunctionKeyLine(!screen_.function_key_line_shown());
   }
   if (!echo_) return;
   if (change.answer_changed) Redraw(editor.answer(), change.redraw_from, change.lost);
@@ -88,9 +89,9 @@ void LineInput::Apply(const LineEditor& editor, const LineEditor::Change& change
 void LineInput::Redraw(const std::string& answer, std::size_t from, std::size_t lost) {
   MoveToWrite(from);
   for (std::size_t i = from; i < answer.size(); ++i) {
-    console_.EchoGlyph(static_cast<std::uint8_t>(answer[i]));
+    screen_.WriteGlyph(static_cast<std::uint8_t>(answer[i]));
   }
-  for (std::size_t i = 0; i < lost; ++i) console_.EchoGlyph(' ');
+  for (std::size_t i = 0; i < lost; ++i) screen_.WriteGlyph(' ');
   FollowScrolls();
 }
 
@@ -100,11 +101,11 @@ void LineInput::PlaceCursor(const std::string& answer, std::size_t index) {
     // blank at the end) is written, so that its row exists, and the cursor
     // goes back onto it.
     MoveToWrite(index);
-    console_.EchoGlyph(index < answer.size() ? static_cast<std::uint8_t>(answer[index]) : ' ');
+    screen_.WriteGlyph(index < answer.size() ? static_cast<std::uint8_t>(answer[index]) : ' ');
     FollowScrolls();
   }
   Place place = PlaceOf(index);
-  console_.MoveCursor(place.row, place.column);
+  screen_.MoveCursor(place.row, place.column);
 }
 
 void LineInput::MoveToWrite(std::size_t index) {
@@ -112,9 +113,9 @@ void LineInput::MoveToWrite(std::size_t index) {
   if (place.column == 1 && index > 0) {
     // From the row-full state of the row above, so that the glyph wraps and
     // scrolls the text area as any output does.
-    console_.MoveCursor(place.row - 1, kRowFullColumn);
+    screen_.MoveCursor(place.row - 1, kRowFullColumn);
   } else {
-    console_.MoveCursor(place.row, place.column);
+    screen_.MoveCursor(place.row, place.column);
   }
 }
 
@@ -125,8 +126,8 @@ LineInput::Place LineInput::PlaceOf(std::size_t index) const {
 }
 
 void LineInput::FollowScrolls() {
-  origin_row_ -= static_cast<int>(console_.scroll_count() - scrolls_seen_);
-  scrolls_seen_ = console_.scroll_count();
+  origin_row_ -= static_cast<int>(screen_.scroll_count() - scrolls_seen_);
+  scrolls_seen_ = screen_.scroll_count();
 }
 
 }  // namespace kelmar

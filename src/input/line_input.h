@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/console.h"
+#include "console/console_output.h"
 #include "input/key_reader.h"
 #include "input/line_editor.h"
 
@@ -15,7 +15,7 @@ namespace kelmar {
 /// holds more than one value brings "Redo from start" and the prompt again.
 class LineInput {
  public:
-  LineInput(Console& console, KeyReader& keys);
+  LineInput(ConsoleOutput& output, KeyReader& keys);
 
   /// The value of the answer; nullopt when the break key came, with the
   /// cursor at the end of the typed text, where the break notice goes.
@@ -40,7 +40,8 @@ class LineInput {
   Place PlaceOf(std::size_t index) const;
   void FollowScrolls();
 
-  Console& console_;
+  ConsoleOutput& output_;  // the prompt, "Redo from start" and the line end
+  Console& screen_;        // the echo of the answer and the cursor
   KeyReader& keys_;
   const bool echo_;  // nothing is echoed when both standard streams are redirected
 

@@ -13,9 +13,9 @@ constexpr const char* kFailureLines[] = {
 
 }  // namespace
 
-void DrawFailureLines(Console& console) {
-  console.LocateCursor(kFailureRow, 1);
-  for (const char* line : kFailureLines) console.PrintLine(line);
+void DrawFailureLines(ConsoleOutput& output) {
+  output.LocateCursor(kFailureRow, 1);
+  for (const char* line : kFailureLines) output.PrintLine(line);
 }
 
 }  // namespace kelmar

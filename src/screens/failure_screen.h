@@ -1,10 +1,10 @@
 #pragma once
 
-#include "console/console.h"
+#include "console/console_output.h"
 
 namespace kelmar {
 
 /// Writes the failure screen's four lines from row 10 of a cleared screen.
-void DrawFailureLines(Console& console);
+void DrawFailureLines(ConsoleOutput& output);
 
 }  // namespace kelmar

@@ -8,12 +8,12 @@ constexpr int kNoticeRow = 5;
 
 }  // namespace
 
-void DrawNoArchivesNotice(Console& console) {
-  console.ClearScreen();
-  console.LocateCursor(kNoticeRow, 1);
-  console.PrintLine(kNoArchives);
-  console.PrintLine("");
-  console.PrintLine("");
+void DrawNoArchivesNotice(ConsoleOutput& output) {
+  output.ClearScreen();
+  output.LocateCursor(kNoticeRow, 1);
+  output.PrintLine(kNoArchives);
+  output.PrintLine("");
+  output.PrintLine("");
 }
 
 }  // namespace kelmar

@@ -44,9 +44,9 @@ const std::vector<std::string>& TitleScreenRows() {
   return rows;
 }
 
-void DrawTitleScreen(Console& console) {
-  console.ClearScreen();
-  for (const std::string& row : TitleScreenRows()) console.PrintLine(row);
+void DrawTitleScreen(ConsoleOutput& output) {
+  output.ClearScreen();
+  for (const std::string& row : TitleScreenRows()) output.PrintLine(row);
 }
 
 }  // namespace kelmar

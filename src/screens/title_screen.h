@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "console/console.h"
+#include "console/console_output.h"
 
 namespace kelmar {
 
@@ -12,6 +12,6 @@ const std::vector<std::string>& TitleScreenRows();
 
 /// Clears the screen and draws the title rows from the top left; the cursor is
 /// left at the start of the row below them.
-void DrawTitleScreen(Console& console);
+void DrawTitleScreen(ConsoleOutput& output);
 
 }  // namespace kelmar

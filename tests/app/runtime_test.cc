@@ -124,8 +124,8 @@ TEST_F(RuntimeTest, InteractiveScreenBeforeTheAnswer) {
       EXPECT_EQ(c.RowText(7), Padded(""));
       EXPECT_EQ(c.RowText(8), Padded(""));
       EXPECT_EQ(c.RowText(9), Padded(".SIT to Convert: "));
-      EXPECT_EQ(c.cursor_row(), 9);
-      EXPECT_EQ(c.cursor_column(), 18);
+      EXPECT_EQ(c.cursor().row, 9);
+      EXPECT_EQ(c.cursor().column, 18);
     });
     runtime_ = std::make_unique<Runtime>(*terminal_, file_system_);
     return runtime_->Run("");
@@ -213,7 +213,7 @@ TEST_F(RuntimeTest, BreakAtThePromptEndsWithTheWaitPrompt) {
   // The directory line, one entry, the free space, two empty lines, the prompt.
   EXPECT_EQ(console().RowText(6), Padded(".SIT to Convert: abc*Break*")) << DumpScreen(console());
   EXPECT_EQ(console().RowText(7), Padded("Hit any key to return to system"));
-  EXPECT_EQ(console().cursor_row(), 8);
+  EXPECT_EQ(console().cursor().row, 8);
   EXPECT_FALSE(Exists("fixed.sit"));
 }
 

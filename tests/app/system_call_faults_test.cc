@@ -13,6 +13,7 @@
 
 #include "app/repair_archive.h"
 #include "app/runtime.h"
+#include "console/console_output.h"
 #include "failures/failure.h"
 #include "files/directory_listing.h"
 #include "files/dos_drive.h"
@@ -295,9 +296,10 @@ int ServicesFailure(const Walk& walk, Call call, int nth, int error) {
   DosDrive drive(file_system);
   FileTable files(drive, [] { return std::nullopt; });
   Console console(ConsoleStart{});
+  ConsoleOutput output(console, false);
   bool started = false;
   try {
-    if (walk.tail.empty()) ListFiles("*.sit", drive, console);
+    if (walk.tail.empty()) ListFiles("*.sit", drive, output);
     RepairArchive(walk.tail.empty() ? "fonts" : walk.tail, files, started);
     files.CloseFile({});
   } catch (const Failure& failure) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "console/console_output.h"
 #include "support/fake_terminal.h"
 #include "support/program_end.h"
 #include "support/test_data.h"
@@ -21,9 +22,10 @@ struct Ending {
   explicit Ending(ConsoleStart start = {.rows = 25, .cursor_row = 1, .cursor_column = 1})
       : terminal(start),
         console(start),
-        display(console, terminal),
+        output(console, start.output_redirected),
+        display(output, terminal),
         keys(terminal, display),
-        termination(console, keys, trap, [this] {
+        termination(output, keys, trap, [this] {
           events.push_back("close files, reads so far " +
                            std::to_string(terminal.blocking_reads()));
           if (close_failures-- > 0) RaiseFailure(kPathFileAccessError);
@@ -37,6 +39,7 @@ struct Ending {
 
   FakeTerminal terminal;
   Console console;
+  ConsoleOutput output;
   Display display;
   KeyReader keys;
   FailureTrap trap;
@@ -60,8 +63,8 @@ TEST(Termination, UntrappedFailureReportsWaitsForAKeyAndExitsOne) {
       << DumpScreen(run.console);
   EXPECT_EQ(run.console.RowText(3), Padded(""));
   EXPECT_EQ(run.console.RowText(4), Padded("Hit any key to return to system"));
-  EXPECT_EQ(run.console.cursor_row(), 5);
-  EXPECT_EQ(run.console.cursor_column(), 1);
+  EXPECT_EQ(run.console.cursor().row, 5);
+  EXPECT_EQ(run.console.cursor().column, 1);
   EXPECT_EQ(run.terminal.discarded(), "typed ahead");
   EXPECT_EQ(run.terminal.blocking_reads(), 1);
   // Every file was closed before the prompt waited.
@@ -104,8 +107,8 @@ TEST(Termination, EndProgramWritesNothingAndClosesEverything) {
   run.console.LocateCursor(7, 9);
   int code = run.End([&] { run.termination.EndProgram(); });
   EXPECT_EQ(code, kExitSuccess);
-  EXPECT_EQ(run.console.cursor_row(), 7);
-  EXPECT_EQ(run.console.cursor_column(), 9);
+  EXPECT_EQ(run.console.cursor().row, 7);
+  EXPECT_EQ(run.console.cursor().column, 9);
   for (int row = 1; row <= 25; ++row) EXPECT_FALSE(run.console.known(row, 1)) << row;
   EXPECT_EQ(run.events.size(), 1u);
   EXPECT_EQ(run.terminal.blocking_reads(), 0);
@@ -115,14 +118,14 @@ TEST(Termination, EndProgramWritesNothingAndClosesEverything) {
 TEST(Termination, BreakShowsItsNoticeAtTheCursorAndWaits) {
   Ending run;
   run.console.ClearScreen();
-  run.console.PrintText(".SIT to Convert: abc");
+  run.output.PrintText(".SIT to Convert: abc");
   run.terminal.Type("def");
   run.terminal.TypeLater(" ");
   int code = run.End([&] { run.termination.BreakNotice(); });
   EXPECT_EQ(code, kExitSuccess);
   EXPECT_EQ(run.console.RowText(1), Padded(".SIT to Convert: abc*Break*"));
   EXPECT_EQ(run.console.RowText(2), Padded("Hit any key to return to system"));
-  EXPECT_EQ(run.console.cursor_row(), 3);
+  EXPECT_EQ(run.console.cursor().row, 3);
   EXPECT_EQ(run.terminal.discarded(), "def");
   EXPECT_EQ(run.terminal.blocking_reads(), 1);
 }
@@ -142,7 +145,7 @@ TEST(Termination, AFailureWhileClosingIsReportedAndTheEndStepRunsAgain) {
 
 TEST(Termination, HidesAShownFunctionKeyLine) {
   Ending run;
-  run.console.SetFunctionKeyLineShown(true);
+  run.console.ShowFunctionKeyLine(true);
   run.console.ClearScreen();
   run.End([&] { run.termination.EndProgram(); });
   EXPECT_FALSE(run.console.function_key_line_shown());

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "console/console_output.h"
 #include "support/fake_terminal.h"
 
 namespace kelmar {
@@ -14,9 +15,10 @@ constexpr ConsoleStart kTopLeft{.rows = 25, .cursor_row = 1, .cursor_column = 1}
 TEST(Display, EachFlushIsOneWriteAndNothingWhenNothingChanged) {
   FakeTerminal terminal(kTopLeft);
   Console console(kTopLeft);
-  Display display(console, terminal);
+  ConsoleOutput output(console, kTopLeft.output_redirected);
+  Display display(output, terminal);
   console.ClearScreen();
-  console.PrintLine(std::string(300, 'x'));
+  output.PrintLine(std::string(300, 'x'));
   console.Beep();
   display.Flush();
   ASSERT_EQ(terminal.screen_writes().size(), 1u);
@@ -32,8 +34,9 @@ TEST(Display, RedirectedOutputGoesOutAtTheFlush) {
   start.output_redirected = true;
   FakeTerminal terminal(start);
   Console console(start);
-  Display display(console, terminal);
-  console.PrintLine("abc");
+  ConsoleOutput output(console, start.output_redirected);
+  Display display(output, terminal);
+  output.PrintLine("abc");
   EXPECT_EQ(terminal.output(), "");
   display.Flush();
   EXPECT_EQ(terminal.output(), "abc\r\n");
@@ -42,9 +45,10 @@ TEST(Display, RedirectedOutputGoesOutAtTheFlush) {
 TEST(Display, AResizeOrAContinueRedrawsWhole) {
   FakeTerminal terminal(kTopLeft);
   Console console(kTopLeft);
-  Display display(console, terminal);
+  ConsoleOutput output(console, kTopLeft.output_redirected);
+  Display display(output, terminal);
   console.ClearScreen();
-  console.PrintText("hello");
+  output.PrintText("hello");
   display.Flush();
   terminal.Resize({30, 100});
   display.Flush();

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "console/console_output.h"
 #include "console/cp437.h"
 #include "screens/title_screen.h"
 #include "support/emulator.h"
@@ -20,7 +21,7 @@ using testing::Padded;
 // A console, and an emulated terminal of `size` that each frame is drawn on.
 struct Mirror {
   explicit Mirror(ConsoleStart start, TerminalSize size = {25, 80}, std::string_view before = "")
-      : console(start), renderer(size), emulator(size.rows, size.columns) {
+      : console(start), output(console, false), renderer(size), emulator(size.rows, size.columns) {
     emulator.Feed(before);
   }
   std::string Flush() {
@@ -34,6 +35,7 @@ struct Mirror {
   }
 
   Console console;
+  ConsoleOutput output;
   ScreenRenderer renderer;
   Emulator emulator;
 };
@@ -43,15 +45,15 @@ constexpr ConsoleStart kTopLeft{.rows = 25, .cursor_row = 1, .cursor_column = 1}
 TEST(ScreenRenderer, OneTypedCharacterIsItsOwnBytesAndNothingElse) {
   Mirror m(kTopLeft);
   m.console.ClearScreen();
-  m.console.WriteChars(".SIT to Convert: ");
+  m.output.WriteChars(".SIT to Convert: ");
   m.console.SetCursorShown(true);
   m.Flush();
-  m.console.EchoGlyph('a');
+  m.console.WriteGlyph('a');
   EXPECT_EQ(m.Flush(), "a");
   EXPECT_EQ(m.Flush(), "") << "nothing changed";
-  m.console.EchoGlyph(0xB0);
+  m.console.WriteGlyph(0xB0);
   EXPECT_EQ(m.Flush(), "\xE2\x96\x91");  // U+2591, light shade
-  m.console.EchoGlyph(0x01);
+  m.console.WriteGlyph(0x01);
   EXPECT_EQ(m.Flush(), "\xE2\x98\xBA");  // U+263A, the face
   // The cursor back one place: only the move.
   m.console.MoveCursor(1, 20);
@@ -79,15 +81,15 @@ TEST(ScreenRenderer, BlankRunsAreBlanksWhenShorterThanACursorMove) {
   m.console.ClearScreen();
   m.Flush();
   // A title row: runs of one and two blanks are written, one of 51 skipped.
-  m.console.PrintText("\xBA\xB3 \xDE  Software \xDE \xB3\xB0\xBA" + std::string(51, ' ') +
-                      "\xBA\xDE\xB0\xB0\xBA");
+  m.output.PrintText("\xBA\xB3 \xDE  Software \xDE \xB3\xB0\xBA" + std::string(51, ' ') +
+                     "\xBA\xDE\xB0\xB0\xBA");
   EXPECT_EQ(m.Flush(),
             "\u2551\u2502 \u2590  Software \u2590 \u2502\u2591\u2551"
             "\x1b[51C"
             "\u2551\u2590\u2591\u2591\u2551");
   // The next row is reached with a carriage return and a line feed.
-  m.console.EndLine();
-  m.console.PrintText("x   y    z");
+  m.output.EndLine();
+  m.output.PrintText("x   y    z");
   EXPECT_EQ(m.Flush(), "\r\nx   y\x1b[4Cz");
   EXPECT_EQ(m.emulator.RowUtf8(2).substr(0, 10), "x   y    z");
 }
@@ -97,7 +99,7 @@ TEST(ScreenRenderer, TheTitleScreenCostsNoMoreThanItsGlyphs) {
   std::size_t glyph_bytes = 0;
   m.console.ClearScreen();
   for (const std::string& row : TitleScreenRows()) {
-    m.console.PrintLine(row);
+    m.output.PrintLine(row);
     for (char byte : row) {
       std::string glyph;
       AppendCp437AsUtf8(static_cast<std::uint8_t>(byte), glyph);
@@ -116,7 +118,7 @@ TEST(ScreenRenderer, TheTitleScreenCostsNoMoreThanItsGlyphs) {
 TEST(ScreenRenderer, RedrawAfterAResizeShowsTheWindowWhole) {
   Mirror m(kTopLeft);
   m.console.ClearScreen();
-  m.console.PrintText("hello");
+  m.output.PrintText("hello");
   m.console.SetCursorShown(true);
   m.Flush();
   // Three columns: the window slides right to keep the cursor in view.
@@ -134,14 +136,14 @@ TEST(ScreenRenderer, KeepsWhatTheTerminalShowedAndScrollsItAway) {
   std::string before;
   for (int row = 1; row <= 24; ++row) before += "history " + std::to_string(row) + "\r\n";
   Mirror m({.rows = 25, .cursor_row = 25, .cursor_column = 1}, {25, 80}, before);
-  m.console.PrintLine("C:\\FONTS");
+  m.output.PrintLine("C:\\FONTS");
   m.Flush();
   // The first use scrolled the history up one row and the line end one more,
   // leaving it untouched.
   EXPECT_EQ(m.emulator.RowUtf8(1).substr(0, 9), "history 3");
   EXPECT_EQ(m.emulator.RowUtf8(22).substr(0, 10), "history 24");
   EXPECT_EQ(m.emulator.RowUtf8(23).substr(0, 8), "C:\\FONTS");
-  for (int i = 0; i < 30; ++i) m.console.PrintLine("line " + std::to_string(i));
+  for (int i = 0; i < 30; ++i) m.output.PrintLine("line " + std::to_string(i));
   m.Flush();
   EXPECT_EQ(m.emulator.RowUtf8(23).substr(0, 7), "line 29");
   EXPECT_EQ(m.emulator.RowUtf8(24), std::string(80, ' '));
@@ -151,7 +153,7 @@ TEST(ScreenRenderer, ScrolledLinesGoToTheScrollbackWhileTheKeyLineIsHidden) {
   Mirror m(kTopLeft);
   m.console.ClearScreen();
   m.Flush();
-  for (int i = 1; i <= 30; ++i) m.console.PrintLine("line " + std::to_string(i));
+  for (int i = 1; i <= 30; ++i) m.output.PrintLine("line " + std::to_string(i));
   m.Flush();
   // The whole screen scrolled, so its lines went into the scrollback.
   EXPECT_EQ(m.emulator.scrollback_lines(), 7);
@@ -159,9 +161,8 @@ TEST(ScreenRenderer, ScrolledLinesGoToTheScrollbackWhileTheKeyLineIsHidden) {
   EXPECT_EQ(m.emulator.RowUtf8(23).substr(0, 7), "line 30");
 
   // With the function-key line shown, only the text area scrolls.
-  m.console.SetFunctionKeyLineShown(true);
-  m.console.ShowFunctionKeyLine();
-  m.console.PrintLine("more");
+  m.console.ShowFunctionKeyLine(true);
+  m.output.PrintLine("more");
   m.Flush();
   EXPECT_EQ(m.emulator.RowUtf8(22).substr(0, 7), "line 30");
   EXPECT_EQ(m.emulator.RowUtf8(23).substr(0, 4), "more");
@@ -179,11 +180,11 @@ TEST(ScreenRenderer, EveryLineScrolledOffBetweenTwoFramesReachesTheScrollback) {
     Mirror m(kTopLeft, c.size);
     m.console.ClearScreen();
     // The window is at the text area's foot before the long output.
-    for (int i = 1; i <= 30; ++i) m.console.PrintLine("line " + std::to_string(i));
+    for (int i = 1; i <= 30; ++i) m.output.PrintLine("line " + std::to_string(i));
     m.Flush();
     const int before = m.emulator.scrollback_lines();
     // Far more lines than the terminal has rows, all between two frames, as a long listing is.
-    for (int i = 31; i <= 130; ++i) m.console.PrintLine("line " + std::to_string(i));
+    for (int i = 31; i <= 130; ++i) m.output.PrintLine("line " + std::to_string(i));
     m.Flush();
     const std::vector<std::string>& lines = m.emulator.scrollback();
     ASSERT_EQ(m.emulator.scrollback_lines(), before + 100) << m.emulator.Dump();
@@ -209,9 +210,9 @@ TEST(ScreenRenderer, TheTerminalsOwnLinesReachTheScrollbackBeforeALongOutput) {
     std::string before;
     for (int row = 1; row < rows; ++row) before += "history " + std::to_string(row) + "\r\n";
     Mirror m({.rows = 25, .cursor_row = rows, .cursor_column = 1}, {rows, 80}, before);
-    m.console.PrintLine("C:\\FONTS");
+    m.output.PrintLine("C:\\FONTS");
     m.Flush();
-    for (int i = 1; i <= 60; ++i) m.console.PrintLine("line " + std::to_string(i));
+    for (int i = 1; i <= 60; ++i) m.output.PrintLine("line " + std::to_string(i));
     m.Flush();
     std::vector<std::string> expected;
     for (int row = 1; row < rows; ++row) expected.push_back("history " + std::to_string(row));
@@ -234,9 +235,9 @@ TEST(ScreenRenderer, AWindowSlidingDownScrollsTheTerminalsOwnLinesAway) {
     std::string before;
     for (int row = 1; row < 10; ++row) before += "history " + std::to_string(row) + "\r\n";
     Mirror m({.rows = 25, .cursor_row = 10, .cursor_column = 1}, {10, 80}, before);
-    m.console.PrintLine("C:\\FONTS");
+    m.output.PrintLine("C:\\FONTS");
     for (int i = 1; i <= 5; ++i) {
-      m.console.PrintLine("line " + std::to_string(i));
+      m.output.PrintLine("line " + std::to_string(i));
       if (flush_each_line) m.Flush();
     }
     m.Flush();
@@ -256,14 +257,13 @@ TEST(ScreenRenderer, AShortTerminalShowsTheKeyLineOnItsLastRow) {
   // 80 x 24 with the cursor on the text area's last row.
   Mirror m(kTopLeft, {24, 80});
   m.console.ClearScreen();
-  for (int i = 1; i <= 23; ++i) m.console.PrintLine("row " + std::to_string(i));
-  m.console.WriteChars(".SIT to Convert: ab");
+  for (int i = 1; i <= 23; ++i) m.output.PrintLine("row " + std::to_string(i));
+  m.output.WriteChars(".SIT to Convert: ab");
   m.console.SetCursorShown(true);
   m.Flush();
   EXPECT_EQ(m.emulator.RowUtf8(1).substr(0, 6), "row 1 ");
   EXPECT_EQ(m.emulator.RowUtf8(24).substr(0, 19), ".SIT to Convert: ab");
-  m.console.SetFunctionKeyLineShown(true);
-  m.console.ShowFunctionKeyLine();
+  m.console.ShowFunctionKeyLine(true);
   m.Flush();
   // The window slid down one row; the prompt's row stays in view.
   EXPECT_EQ(m.emulator.RowUtf8(1).substr(0, 6), "row 2 ");
@@ -272,8 +272,7 @@ TEST(ScreenRenderer, AShortTerminalShowsTheKeyLineOnItsLastRow) {
             Padded("1       2       3       4       5       6       7       8       9       10"));
   EXPECT_EQ(m.emulator.cursor_row(), 23);
   EXPECT_EQ(m.emulator.cursor_column(), 20);
-  m.console.SetFunctionKeyLineShown(false);
-  m.console.ShowFunctionKeyLine();
+  m.console.ShowFunctionKeyLine(false);
   m.Flush();
   EXPECT_EQ(m.emulator.RowUtf8(1).substr(0, 6), "row 1 ");
   EXPECT_EQ(m.emulator.RowUtf8(24).substr(0, 19), ".SIT to Convert: ab");
@@ -282,11 +281,11 @@ TEST(ScreenRenderer, AShortTerminalShowsTheKeyLineOnItsLastRow) {
 TEST(ScreenRenderer, ANarrowTerminalFollowsTheCursorAcross) {
   Mirror m(kTopLeft, {25, 60});
   m.console.ClearScreen();
-  m.console.WriteChars(".SIT to Convert: ");
+  m.output.WriteChars(".SIT to Convert: ");
   m.console.SetCursorShown(true);
   std::string typed;
   for (int i = 0; i < 50; ++i) {
-    m.console.EchoGlyph(static_cast<std::uint8_t>('a' + i % 26));
+    m.console.WriteGlyph(static_cast<std::uint8_t>('a' + i % 26));
     typed += static_cast<char>('a' + i % 26);
     m.Flush();
     ASSERT_LE(m.emulator.cursor_column(), 60);
@@ -321,12 +320,11 @@ TEST(ScreenRenderer, ARegionOfOneRowIsNeverTrustedToHomeTheCursor) {
     SCOPED_TRACE(c.name);
     Mirror m(kTopLeft, c.size, "\x1b[1;30H");  // the shell left its cursor mid-row
     m.console.ClearScreen();
-    for (int i = 1; i <= 23; ++i) m.console.PrintLine("row " + std::to_string(i));
-    m.console.WriteChars(".SIT to Convert: ");
+    for (int i = 1; i <= 23; ++i) m.output.PrintLine("row " + std::to_string(i));
+    m.output.WriteChars(".SIT to Convert: ");
     m.console.SetCursorShown(true);
     if (c.key_line) {
-      m.console.SetFunctionKeyLineShown(true);
-      m.console.ShowFunctionKeyLine();
+      m.console.ShowFunctionKeyLine(true);
     }
     const int text_rows = c.size.rows - (c.key_line ? 1 : 0);
     m.emulator.Feed(AsXtermSees(m.renderer.Frame(m.console), c.size.rows));
@@ -335,7 +333,7 @@ TEST(ScreenRenderer, ARegionOfOneRowIsNeverTrustedToHomeTheCursor) {
     // The answer wraps from the text area's last row, which scrolls it.
     std::string typed;
     for (int i = 0; i < 70; ++i) {
-      m.console.EchoGlyph(static_cast<std::uint8_t>('a' + i % 26));
+      m.console.WriteGlyph(static_cast<std::uint8_t>('a' + i % 26));
       typed += static_cast<char>('a' + i % 26);
       m.emulator.Feed(AsXtermSees(m.renderer.Frame(m.console), c.size.rows));
     }
@@ -358,7 +356,7 @@ TEST(ScreenRenderer, DrawsCodePage437AsUnicode) {
   m.console.ClearScreen();
   for (int byte : {0,  1,  2,  3,  4,   5,   6,   7,   8,   9,   10,  11,
                    12, 13, 14, 15, 127, 176, 177, 178, 201, 219, 224, 255}) {
-    m.console.EchoGlyph(static_cast<std::uint8_t>(byte));
+    m.console.WriteGlyph(static_cast<std::uint8_t>(byte));
   }
   m.Flush();
   const std::string expected =

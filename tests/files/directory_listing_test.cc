@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "console/console_output.h"
 #include "failures/failure.h"
 #include "support/expect_failure.h"
 #include "support/fake_file_system.h"
@@ -67,6 +68,7 @@ class DirectoryListingTest : public ::testing::Test {
   testing::FakeFileSystem file_system_;
   DosDrive drive_{file_system_};
   Console console_{TopLeft()};
+  ConsoleOutput output_{console_, false};
   std::string base_;  // the temporary directory in DOS form
 };
 
@@ -94,15 +96,16 @@ TEST_F(DirectoryListingTest, ListsFourEntriesToALine) {
     DosDrive drive(file_system_);
     for (const std::string& file : c.files) WriteFile(subdirectory + "/" + file, "");
     Console console(TopLeft());
+    ConsoleOutput output(console, false);
 
-    ListFiles("*.sit", drive, console);
+    ListFiles("*.sit", drive, output);
     EXPECT_EQ(console.RowText(1), Row("C:\\" + base_ + "\\CASE" + std::to_string(number)));
     for (std::size_t i = 0; i < c.rows.size(); ++i) {
       EXPECT_EQ(console.RowText(static_cast<int>(i) + 2), Row(c.rows[i])) << "row " << i + 2;
     }
     // Left at column 1 of the line below the free space.
-    EXPECT_EQ(console.cursor_row(), static_cast<int>(c.rows.size()) + 2);
-    EXPECT_EQ(console.cursor_column(), 1);
+    EXPECT_EQ(console.cursor().row, static_cast<int>(c.rows.size()) + 2);
+    EXPECT_EQ(console.cursor().column, 1);
   }
 }
 
@@ -124,7 +127,8 @@ TEST_F(DirectoryListingTest, ShowsDosNamesMarksAndTheEntriesOfASubdirectory) {
   for (const std::string& pattern : kPatterns) {
     SCOPED_TRACE(pattern);
     Console console(TopLeft());
-    ListFiles(pattern, drive_, console);
+    ConsoleOutput output(console, false);
+    ListFiles(pattern, drive_, output);
     EXPECT_EQ(console.RowText(1), Row("C:\\" + base_));
     for (std::size_t i = 0; i < kRows.size(); ++i) {
       EXPECT_EQ(console.RowText(static_cast<int>(i) + 2), kRows[i]) << "row " << i + 2;
@@ -135,7 +139,7 @@ TEST_F(DirectoryListingTest, ShowsDosNamesMarksAndTheEntriesOfASubdirectory) {
 TEST_F(DirectoryListingTest, WritesTheDirectoryLineAtTheCursor) {
   WriteFile("a.sit", "");
   console_.LocateCursor(3, 40);
-  ListFiles("*.SIT", drive_, console_);
+  ListFiles("*.SIT", drive_, output_);
   EXPECT_EQ(Rows(1, 5), (std::vector<std::string>{
                             Row(""),
                             Row(""),
@@ -151,7 +155,7 @@ TEST_F(DirectoryListingTest, ShowsTheCurrentDirectoryWhateverThePatternNames) {
   WriteFile("outer.sit", "");
   file_system_.SetWorkingDirectory(dir_ / "Sub");
   DosDrive drive(file_system_);
-  ListFiles("..\\*.sit", drive, console_);
+  ListFiles("..\\*.sit", drive, output_);
   EXPECT_EQ(Rows(1, 3), (std::vector<std::string>{
                             Row("C:\\" + base_ + "\\SUB"),
                             Row("OUTER   .SIT      "),
@@ -163,10 +167,10 @@ TEST_F(DirectoryListingTest, TheRootLineIsTheDriveAlone) {
   WriteFile("a.sit", "");
   file_system_.SetWorkingDirectory("/");
   DosDrive drive(file_system_);
-  EXPECT_FAILURE(ListFiles("NOSUCH~9.XYZ", drive, console_), kFileNotFound);
+  EXPECT_FAILURE(ListFiles("NOSUCH~9.XYZ", drive, output_), kFileNotFound);
   EXPECT_EQ(console_.RowText(1), Row("C:\\"));
 
-  ListFiles("\\" + base_ + "\\*.sit", drive, console_);
+  ListFiles("\\" + base_ + "\\*.sit", drive, output_);
   EXPECT_EQ(Rows(2, 4), (std::vector<std::string>{
                             Row("C:\\"),
                             Row("A       .SIT      "),
@@ -205,9 +209,10 @@ TEST_F(DirectoryListingTest, PrintsTheFreeSpaceInFull) {
     SCOPED_TRACE(c.line);
     file_system_.set_free_space(c.free_space);
     Console console(TopLeft());
-    ListFiles("*.SIT", drive_, console);
+    ConsoleOutput output(console, false);
+    ListFiles("*.SIT", drive_, output);
     EXPECT_EQ(console.RowText(3), Row(c.line));
-    EXPECT_EQ(console.cursor_row(), 4);
+    EXPECT_EQ(console.cursor().row, 4);
   }
 }
 
@@ -218,11 +223,12 @@ TEST_F(DirectoryListingTest, NothingFoundLeavesTheDirectoryLineAlone) {
   for (const std::string& pattern : kPatterns) {
     SCOPED_TRACE(pattern);
     Console console(TopLeft());
-    EXPECT_FAILURE(ListFiles(pattern, drive_, console), kFileNotFound);
+    ConsoleOutput output(console, false);
+    EXPECT_FAILURE(ListFiles(pattern, drive_, output), kFileNotFound);
     EXPECT_EQ(console.RowText(1), Row("C:\\" + base_));
     EXPECT_EQ(console.RowText(2), Row(""));
-    EXPECT_EQ(console.cursor_row(), 2);
-    EXPECT_EQ(console.cursor_column(), 1);
+    EXPECT_EQ(console.cursor().row, 2);
+    EXPECT_EQ(console.cursor().column, 1);
   }
 }
 
@@ -240,10 +246,10 @@ TEST_F(DirectoryListingTest, BadPatternsWriteNothing) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.pattern);
-    EXPECT_FAILURE(ListFiles(c.pattern, drive_, console_), c.failure);
+    EXPECT_FAILURE(ListFiles(c.pattern, drive_, output_), c.failure);
     EXPECT_EQ(console_.RowText(1), Row(""));
-    EXPECT_EQ(console_.cursor_row(), 1);
-    EXPECT_EQ(console_.cursor_column(), 1);
+    EXPECT_EQ(console_.cursor().row, 1);
+    EXPECT_EQ(console_.cursor().column, 1);
   }
 }
 
@@ -354,8 +360,9 @@ TEST_F(RealDiskTest, ADirectoryThatMayBeSearchedButNotReadIsNoEmptyOne) {
     PosixFileSystem file_system;
     DosDrive drive(file_system);
     Console console(ConsoleStart{});
+    ConsoleOutput output(console, false);
     try {
-      ListFiles("*.sit", drive, console);
+      ListFiles("*.sit", drive, output);
     } catch (const Failure& failure) {
       return failure.number() == kPathFileAccessError ? 0 : 1;
     }

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "console/console_output.h"
 #include "support/fake_terminal.h"
 
 namespace kelmar {
@@ -15,7 +16,11 @@ constexpr ConsoleStart kStart{.rows = 25, .cursor_row = 1, .cursor_column = 1};
 
 // The keyboard of a fake terminal that answers nothing by itself.
 struct Keyboard {
-  Keyboard() : console(kStart), display(console, terminal), keys(terminal, display) {
+  Keyboard()
+      : console(kStart),
+        output(console, false),
+        display(output, terminal),
+        keys(terminal, display) {
     terminal.set_cursor_answer("");
   }
   // The keys up to the end of input, as characters and named keys.
@@ -39,6 +44,7 @@ struct Keyboard {
 
   FakeTerminal terminal;
   Console console;
+  ConsoleOutput output;
   Display display;
   KeyReader keys;
 };
@@ -149,7 +155,8 @@ TEST(KeyReader, TheEndWaitTakesOneKeyOfARepeatingOne) {
 TEST(KeyReader, RedirectedInputEnds) {
   FakeTerminal terminal(ConsoleStart{.rows = 25, .cursor_row = 1, .input_redirected = true});
   Console console(kStart);
-  Display display(console, terminal);
+  ConsoleOutput output(console, false);
+  Display display(output, terminal);
   KeyReader keys(terminal, display);
   EXPECT_FALSE(keys.AskCursorPosition()) << "nothing to ask from a redirected input";
   EXPECT_EQ(terminal.screen().find("\x1b[6n"), std::string::npos);

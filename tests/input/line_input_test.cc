@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "console/console_output.h"
 #include "support/expect_failure.h"
 #include "support/fake_terminal.h"
 #include "support/test_data.h"
@@ -28,12 +29,14 @@ struct Prompt {
                              .cursor_column = 1,
                              .output_redirected = output_redirected,
                              .input_redirected = input_redirected}),
-        display(console, terminal),
+        output(console, output_redirected),
+        display(output, terminal),
         keys(terminal, display),
-        input(console, keys) {}
+        input(output, keys) {}
 
   FakeTerminal terminal;
   Console console;
+  ConsoleOutput output;
   Display display;
   KeyReader keys;
   LineInput input;
@@ -81,9 +84,9 @@ TEST(InputLine, TypedAnswersAndTheirEcho) {
     for (const std::string& group : c.key_groups) p.terminal.TypeLater(group);
     EXPECT_EQ(p.input.InputLine(kPrompt), c.value);
     EXPECT_EQ(p.console.RowText(1), Padded(c.row1)) << DumpScreen(p.console);
-    EXPECT_EQ(p.console.cursor_row(), 2);
-    EXPECT_EQ(p.console.cursor_column(), 1);
-    EXPECT_FALSE(p.console.cursor_shown());
+    EXPECT_EQ(p.console.cursor().row, 2);
+    EXPECT_EQ(p.console.cursor().column, 1);
+    EXPECT_FALSE(p.console.cursor().shown);
   }
 }
 
@@ -108,16 +111,16 @@ TEST(InputLine, TheCursorNeverRestsInTheRowFullState) {
   // row, which the echo has written.
   p.terminal.set_on_blocking_read([&](int reads) {
     if (reads != 2) return;
-    EXPECT_EQ(p.console.cursor_row(), 2);
-    EXPECT_EQ(p.console.cursor_column(), 1);
+    EXPECT_EQ(p.console.cursor().row, 2);
+    EXPECT_EQ(p.console.cursor().column, 1);
     EXPECT_TRUE(p.console.known(2, 1));
-    EXPECT_TRUE(p.console.cursor_shown());
+    EXPECT_TRUE(p.console.cursor().shown);
   });
   p.input.InputLine(kPrompt);
   EXPECT_EQ(p.console.RowText(1), Padded(kPrompt + answer));
   EXPECT_EQ(p.console.RowText(2), Padded(""));
   // Enter came with the cursor on row 2, column 1: the line end leaves it on row 3.
-  EXPECT_EQ(p.console.cursor_row(), 3);
+  EXPECT_EQ(p.console.cursor().row, 3);
 }
 
 TEST(InputLine, LongAnswerOnTheLastTextRowScrolls) {
@@ -132,8 +135,8 @@ TEST(InputLine, LongAnswerOnTheLastTextRowScrolls) {
   EXPECT_EQ(p.console.RowText(23), Padded(kPrompt + ("Z" + answer.substr(1, 62))));
   EXPECT_EQ(p.console.RowText(24), Padded(answer.substr(63)));
   EXPECT_EQ(p.console.scroll_count(), 1u);
-  EXPECT_EQ(p.console.cursor_row(), 24);
-  EXPECT_EQ(p.console.cursor_column(), 1);
+  EXPECT_EQ(p.console.cursor().row, 24);
+  EXPECT_EQ(p.console.cursor().column, 1);
 }
 
 TEST(InputLine, ShorterAnswerIsBlankedBehindItsEnd) {
@@ -175,9 +178,9 @@ TEST(InputLine, BreakIsReportedWithTheCursorAtTheEndOfTheAnswer) {
   EXPECT_EQ(p.input.InputLine(kPrompt), std::nullopt);
   EXPECT_EQ(p.console.RowText(1), Padded(".SIT to Convert: abc"));
   EXPECT_EQ(p.console.RowText(2), Padded(""));
-  EXPECT_EQ(p.console.cursor_row(), 1);
-  EXPECT_EQ(p.console.cursor_column(), 21);
-  EXPECT_FALSE(p.console.cursor_shown());
+  EXPECT_EQ(p.console.cursor().row, 1);
+  EXPECT_EQ(p.console.cursor().column, 21);
+  EXPECT_FALSE(p.console.cursor().shown);
   EXPECT_EQ(p.terminal.unread(), "k");
 }
 
@@ -231,7 +234,7 @@ TEST(InputLine, RedirectedOutputEchoesOnTheScreenAndWritesTheAnswerOnEnter) {
   p.display.Flush();
   EXPECT_EQ(p.terminal.output(), ".SIT to Convert: FONTS\r\n");
   EXPECT_EQ(p.console.RowText(1), Padded("FONTS"));
-  EXPECT_EQ(p.console.cursor_row(), 2);
+  EXPECT_EQ(p.console.cursor().row, 2);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/console_output.h"
 #include "console/cp437.h"
 #include "console/display.h"
 #include "support/fake_terminal.h"
@@ -122,17 +123,21 @@ TEST(TitleScreen, RowsAreTheFramedScreenIn76Columns) {
 // The title screen drawn on a fake terminal's console.
 struct TitleRun {
   explicit TitleRun(ConsoleStart start)
-      : terminal(start), console(start), display(console, terminal) {}
+      : terminal(start),
+        console(start),
+        output(console, start.output_redirected),
+        display(output, terminal) {}
 
   FakeTerminal terminal;
   Console console;
+  ConsoleOutput output;
   Display display;
 };
 
 TEST(TitleScreen, ClearsAndDrawsFromTheTopLeft) {
   TitleRun run({.rows = 25, .cursor_row = 1, .cursor_column = 1});
-  run.console.PrintLine("No file name entered.");
-  DrawTitleScreen(run.console);
+  run.output.PrintLine("No file name entered.");
+  DrawTitleScreen(run.output);
 
   const std::vector<std::string> expected = ExpectedRows();
   for (int row = 1; row <= 23; ++row) {
@@ -143,14 +148,14 @@ TEST(TitleScreen, ClearsAndDrawsFromTheTopLeft) {
   }
   EXPECT_EQ(run.console.RowText(24), Padded(""));
   EXPECT_EQ(run.console.RowText(25), Padded(""));
-  EXPECT_EQ(run.console.cursor_row(), 24);
-  EXPECT_EQ(run.console.cursor_column(), 1);
+  EXPECT_EQ(run.console.cursor().row, 24);
+  EXPECT_EQ(run.console.cursor().column, 1);
   EXPECT_EQ(run.console.scroll_count(), 0u);
 }
 
 TEST(TitleScreen, RedirectedOutputGetsTheBytesOfEachRowAndALineEnd) {
   TitleRun run({.rows = 25, .cursor_row = 1, .cursor_column = 1, .output_redirected = true});
-  DrawTitleScreen(run.console);
+  DrawTitleScreen(run.output);
   run.display.Flush();  // as the run does at its end
   std::string expected;
   for (const std::string& row : ExpectedRows()) expected += ExpectedBytes(row) + "\r\n";

@@ -64,8 +64,8 @@ void FakeTerminal::DiscardInput() {
 }
 
 std::string DumpScreen(const Console& console) {
-  std::string out = "screen (cursor at row " + std::to_string(console.cursor_row()) + ", column " +
-                    std::to_string(console.cursor_column()) + "):\n";
+  std::string out = "screen (cursor at row " + std::to_string(console.cursor().row) + ", column " +
+                    std::to_string(console.cursor().column) + "):\n";
   for (int row = 1; row <= console.rows(); ++row) {
     char label[16];
     std::snprintf(label, sizeof label, "%2d|", row);
@@ -75,8 +75,8 @@ std::string DumpScreen(const Console& console) {
 }
 
 ScreenView ViewOf(const Console& console) {
-  return {[&console](int row) { return console.RowText(row); }, console.cursor_row(),
-          console.cursor_column(), DumpScreen(console)};
+  return {[&console](int row) { return console.RowText(row); }, console.cursor().row,
+          console.cursor().column, DumpScreen(console)};
 }
 
 }  // namespace kelmar::testing
