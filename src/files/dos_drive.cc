@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <utility>
 
+#include "console/cp437.h"
 #include "failures/failure.h"
 #include "files/name_characters.h"
 
@@ -90,7 +91,8 @@ std::optional<DosEntry> DosDirectory::FindLinuxName(std::string_view part) {
     const bool ascii = std::all_of(name.begin(), name.end(),
                                    [](char c) { return static_cast<unsigned char>(c) < 128; });
     if (ascii && name.size() != part.size()) continue;
-    const std::string real = ascii ? name : TextToCp437(name);
+    const std::string real =
+        ascii ? name : Utf8ToCp437(name, Cp437Fallback::kKeep, Cp437Controls::kAscii);
     if (real == part && earlier(exact, i)) exact = i;
     if (SameFolded(real, part) && earlier(same_but_case, i)) same_but_case = i;
   }

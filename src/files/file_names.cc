@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "console/cp437.h"
 #include "failures/failure.h"
 #include "files/name_characters.h"
 
@@ -168,6 +169,18 @@ std::pair<std::string, std::string> AliasStem(std::string_view real_name) {
           AliasCharacters(name.substr(dot + 1)).substr(0, kExtensionLength)};
 }
 
+// A real name in code page 437 for the test whether it is an 8.3 name: a character that code
+// page 437 lacks becomes "?", a wildcard, so that a name holding one is none.
+std::string Cp437ForShortName(std::string_view real_name) {
+  return Utf8ToCp437(real_name, Cp437Fallback::kQuestionMark, Cp437Controls::kAscii);
+}
+
+// A real name in code page 437 for its alias, in which a character that code page 437 lacks
+// is "_".
+std::string Cp437ForAlias(std::string_view real_name) {
+  return Utf8ToCp437(real_name, Cp437Fallback::kUnderscore, Cp437Controls::kAscii);
+}
+
 std::string MakeAlias(const std::string& base, const std::string& extension, int number) {
   const std::string tail = "~" + std::to_string(number);
   // Longer numbers shorten the base so that the name stays within 8 characters.
@@ -285,9 +298,8 @@ bool IsShortName(std::string_view name) {
 }
 
 std::string ShortNameOf(std::string_view real_name) {
-  bool complete = false;
-  const std::string cp437 = LinuxNameToCp437(real_name, complete);
-  return complete && IsShortName(cp437) ? DosUpper(cp437) : std::string();
+  const std::string cp437 = Cp437ForShortName(real_name);
+  return IsShortName(cp437) ? DosUpper(cp437) : std::string();
 }
 
 DirectoryNames::DirectoryNames(std::vector<std::string> real_names, BirthTimeOf birth_time)
@@ -311,9 +323,8 @@ void DirectoryNames::Classify() {
   std::unordered_map<std::string, std::vector<std::size_t>> same_short_name;
   for (std::size_t i : order_) {
     Entry& entry = entries_[i];
-    bool complete = false;
-    const std::string cp437 = LinuxNameToCp437(entry.real_name, complete);
-    if (complete && IsShortName(cp437)) {
+    const std::string cp437 = Cp437ForShortName(entry.real_name);
+    if (IsShortName(cp437)) {
       entry.short_name = DosUpper(cp437);
       entry.first = entry.short_name.front();
       const std::size_t dot = entry.short_name.find('.');
@@ -324,7 +335,7 @@ void DirectoryNames::Classify() {
         JoinGroup(i, entry.short_name);
       }
     } else {
-      auto [base, extension] = AliasStem(cp437);
+      auto [base, extension] = AliasStem(Cp437ForAlias(entry.real_name));
       entry.alias_base = std::move(base);
       entry.extension = std::move(extension);
       NeedsAlias(i);
@@ -337,8 +348,7 @@ void DirectoryNames::Classify() {
     short_holders_.emplace(folded, holders.front());
     for (std::size_t k = 1; k < holders.size(); ++k) {
       Entry& loser = entries_[holders[k]];
-      bool complete = false;
-      loser.alias_base = AliasStem(LinuxNameToCp437(loser.real_name, complete)).first;
+      loser.alias_base = AliasStem(Cp437ForAlias(loser.real_name)).first;
       NeedsAlias(holders[k]);
     }
   }
@@ -355,9 +365,7 @@ std::vector<std::size_t> DirectoryNames::ShortNameHolders(std::string_view folde
       if (real.size() == folded.size() && SameFolded(real, folded)) holders.push_back(i);
       continue;
     }
-    bool complete = false;
-    const std::string cp437 = LinuxNameToCp437(real, complete);
-    if (complete && SameFolded(cp437, folded)) holders.push_back(i);
+    if (SameFolded(Cp437ForShortName(real), folded)) holders.push_back(i);
   }
   return holders;
 }
@@ -410,8 +418,7 @@ void DirectoryNames::NameGroup(Group& group) {
     } else {
       if (!entry.wants_alias) {
         // An 8.3 name that an older alias holds already.
-        bool complete = false;
-        entry.alias_base = AliasStem(LinuxNameToCp437(entry.real_name, complete)).first;
+        entry.alias_base = AliasStem(Cp437ForAlias(entry.real_name)).first;
       }
       const std::string base = entry.alias_base.substr(0, kAliasBaseLength);
       int& number = next_number.try_emplace(FoldCase(base), 1).first->second;
@@ -429,9 +436,8 @@ const std::string& DirectoryNames::DosName(std::size_t index) {
   if (!entry.dos_name.empty()) return entry.dos_name;
   if (!classified_) {
     // An 8.3 name without "~" is its own unless an older entry spells it in another case.
-    bool complete = false;
-    const std::string cp437 = LinuxNameToCp437(entry.real_name, complete);
-    if (complete && IsShortName(cp437) && cp437.find('~') == std::string::npos) {
+    const std::string cp437 = Cp437ForShortName(entry.real_name);
+    if (IsShortName(cp437) && cp437.find('~') == std::string::npos) {
       std::vector<std::size_t> holders = ShortNameHolders(FoldCase(cp437));
       if (holders.size() > 1) SortByAge(holders);
       if (holders.front() == index) {

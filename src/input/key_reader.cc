@@ -205,7 +205,10 @@ KeyPress KeyReader::FoldUtf8(KeyPress key) {
     character += static_cast<char>(byte);
     pending_.erase(0, 1);
   }
-  std::string folded = character.size() == length ? Utf8ToCp437(character) : "?";
+  std::string folded =
+      character.size() == length
+          ? Utf8ToCp437(character, Cp437Fallback::kQuestionMark, Cp437Controls::kGlyphs)
+          : "?";
   return KeyPress{Key::kCharacter, static_cast<std::uint8_t>(folded[0])};
 }
 

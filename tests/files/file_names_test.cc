@@ -586,6 +586,19 @@ TEST(DirectoryNames, AsksBirthTimesOnlyOfEntriesThatCompete) {
   EXPECT_EQ(names.Find("SERIF~1.SIT"), names.IndexOf("serif.sit"));
 }
 
+TEST(DirectoryNames, AMissingCharacterMakesNoEightDotThreeName) {
+  // "\u20AC.txt" has no 8.3 name of its own, although its alias begins like one.
+  for (const bool classify_first : {false, true}) {
+    SCOPED_TRACE(classify_first);
+    DirectoryNames names({"\u20AC.txt"}, nullptr);
+    if (classify_first) {
+      EXPECT_EQ(names.DosName(0), "_~1.TXT");
+    }
+    EXPECT_EQ(names.Find("_.TXT"), std::nullopt);
+    EXPECT_EQ(names.Find("_~1.TXT"), 0u);
+  }
+}
+
 TEST(DirectoryNames, MatchesPatternsInByteOrder) {
   const std::vector<std::string> real_names = {"b.sit", "A Long Name.sit", "c.txt", "Long.SITX",
                                                ".hidden.sit"};
