@@ -9,11 +9,9 @@
 #include <unordered_map>
 #include <vector>
 
-namespace kelmar {
+#include "files/file_system.h"
 
-/// When an entry was made, in nanoseconds since the epoch; nullopt where the file system keeps
-/// no birth time.
-using BirthTime = std::optional<std::int64_t>;
+namespace kelmar {
 
 /// The DOS names of one directory's entries ("." and ".." excluded). Entries claim names oldest
 /// first, by birth time and then by the bytes of their real names, so an entry added later never
@@ -24,7 +22,7 @@ using BirthTime = std::optional<std::int64_t>;
 /// birth times are asked only of entries that may compete for one name.
 class DirectoryNames {
  public:
-  using BirthTimeOf = std::function<BirthTime(const std::string& real_name)>;
+  using BirthTimeOf = std::function<EntryBirthTime(const std::string& real_name)>;
 
   DirectoryNames(std::vector<std::string> real_names, BirthTimeOf birth_time);
 
@@ -50,7 +48,7 @@ class DirectoryNames {
     char first = 0;            // the DOS name's first character, likewise
     std::size_t group = 0;     // of the names with "~", when it may get one
     bool wants_alias = false;  // no 8.3 name of its own, or one an older entry holds
-    BirthTime birth;           // asked once, when it competes
+    EntryBirthTime birth;      // asked once, when it competes
     bool birth_known = false;
   };
   // Entries whose names hold "~" (aliases, and 8.3 names that look like them) compete only with

@@ -20,7 +20,7 @@ using NamePairs = std::vector<std::pair<std::string, std::string>>;
 NamePairs NamedInOrder(const std::vector<std::string>& real_names, int* asked = nullptr) {
   std::map<std::string, std::int64_t> births;
   for (const std::string& name : real_names) births.emplace(name, births.size());
-  DirectoryNames names(real_names, [&](const std::string& real) -> BirthTime {
+  DirectoryNames names(real_names, [&](const std::string& real) -> EntryBirthTime {
     if (asked != nullptr) ++*asked;
     return births.at(real);
   });
@@ -141,7 +141,7 @@ TEST(DirectoryNames, KeepsCodePage437Characters) {
 TEST(DirectoryNames, WithoutBirthTimesTheByteOrderServes) {
   const std::vector<std::string> real_names = {"Times New Roman B.sit", "Times New Roman A.sit",
                                                "fonts.sit", "FONTS.SIT"};
-  for (const BirthTime same : {BirthTime{}, BirthTime{42}}) {
+  for (const EntryBirthTime same : {EntryBirthTime{}, EntryBirthTime{42}}) {
     DirectoryNames names(real_names, [&](const std::string&) { return same; });
     EXPECT_EQ(names.DosName(*names.IndexOf("Times New Roman A.sit")), "TIMESN~1.SIT");
     EXPECT_EQ(names.DosName(*names.IndexOf("Times New Roman B.sit")), "TIMESN~2.SIT");
@@ -231,7 +231,7 @@ TEST(DirectoryNames, AsksBirthTimesOnlyOfEntriesThatCompete) {
       "FONTS.SIT",         "serif.sit",      "Serif.SIT",  "Long Name One.sit",
       "Long Name Two.sit", "Other Long.txt", "ALONE~1.SIT"};
   std::vector<std::string> asked;
-  DirectoryNames names(real_names, [&](const std::string& real) -> BirthTime {
+  DirectoryNames names(real_names, [&](const std::string& real) -> EntryBirthTime {
     asked.push_back(real);
     return std::nullopt;
   });
@@ -271,7 +271,7 @@ TEST(DirectoryNames, MatchesPatternsInByteOrder) {
   const std::vector<std::string> real_names = {"b.sit", "A Long Name.sit", "c.txt", "Long.SITX",
                                                ".hidden.sit"};
   int asked = 0;
-  DirectoryNames names(real_names, [&](const std::string&) -> BirthTime {
+  DirectoryNames names(real_names, [&](const std::string&) -> EntryBirthTime {
     ++asked;
     return std::nullopt;
   });
@@ -288,7 +288,7 @@ TEST(DirectoryNames, APatternNamesOnlyEntriesThatMightMatch) {
   int asked = 0;
   DirectoryNames names(
       {"Long Name One.sit", "Long Name Two.sit", "fixed.sit", "Long One.txt", "Long Two.txt"},
-      [&](const std::string&) -> BirthTime {
+      [&](const std::string&) -> EntryBirthTime {
         ++asked;
         return std::nullopt;
       });
