@@ -6,6 +6,7 @@
 #include "console/cp437.h"
 #include "failures/failure.h"
 #include "files/name_characters.h"
+#include "files/paths.h"
 
 namespace kelmar {
 namespace {
@@ -91,19 +92,6 @@ class PartFitter {
   bool has_wildcard_ = false;
 };
 
-// The directories of a path given by the file system, "TMP\KACC".
-std::vector<std::string> SplitDirectories(std::string_view path) {
-  std::vector<std::string> parts;
-  std::size_t start = 0;
-  while (start <= path.size()) {
-    std::size_t end = path.find('\\', start);
-    if (end == std::string_view::npos) end = path.size();
-    if (end > start) parts.emplace_back(path.substr(start, end - start));
-    start = end + 1;
-  }
-  return parts;
-}
-
 // The name field (8) and extension field (3) of a search, blank-padded.
 struct SearchFields {
   std::string name = std::string(kNameLength, ' ');
@@ -179,8 +167,7 @@ std::vector<std::string> FullName::directory_parts() const {
   // The text begins with the drive, ":" and "\".
   constexpr std::size_t kRootLength = 3;
   if (last_part_start <= kRootLength) return {};
-  return SplitDirectories(
-      std::string_view(text).substr(kRootLength, last_part_start - kRootLength));
+  return SplitPath(std::string_view(text).substr(kRootLength, last_part_start - kRootLength), "\\");
 }
 
 Resolution TryResolveFullName(std::string_view name, char current_drive,
@@ -203,7 +190,7 @@ Resolution TryResolveFullName(std::string_view name, char current_drive,
   } else {
     const std::optional<std::string> path = current_directory(drive);
     if (!path) return Resolution{{}, kDeviceUnavailable};
-    directories = SplitDirectories(*path);
+    directories = SplitPath(*path, "\\");
     from_current = true;
   }
   // How many directories of the current one the name never leaves.
