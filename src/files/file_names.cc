@@ -157,6 +157,46 @@ std::string Cp437ForAlias(std::string_view real_name) {
   return Utf8ToCp437(real_name, Cp437Fallback::kUnderscore, Cp437Controls::kAscii);
 }
 
+// Walks the parts of `rest` below `directories`: "." and ".." move within them, every other
+// part but the last is fitted and added, and the last is fitted into `last`. `kept` is lowered
+// to how many of the first directories the walk never leaves. False for a name the rules refuse.
+bool FitParts(std::string_view rest, std::vector<std::string>& directories, std::size_t& kept,
+              PartFitter& last) {
+  while (true) {
+    std::size_t end = 0;
+    while (end < rest.size() && !IsSeparator(rest[end])) ++end;
+    const std::string_view part = rest.substr(0, end);
+    const bool is_last = end == rest.size();
+
+    if (!part.empty() && part.front() == '.') {
+      // "." and ".." stand for directories, also at the end of a name; any other part that
+      // begins with a dot is refused.
+      if (part == "..") {
+        if (directories.empty()) return false;
+        directories.pop_back();
+        kept = std::min(kept, directories.size());
+      } else if (part != ".") {
+        return false;
+      }
+      if (is_last) return true;
+    } else {
+      PartFitter fitter;
+      for (char c : part) {
+        if (!fitter.Add(c)) return false;
+      }
+      fitter.Finish();
+      if (is_last) {
+        last = std::move(fitter);
+        return true;
+      }
+      // "A\\B" has a part without a name.
+      if (part.empty()) return false;
+      directories.push_back(fitter.upper());
+    }
+    rest.remove_prefix(end + 1);
+  }
+}
+
 }  // namespace
 
 std::string_view FullName::last_part() const {
@@ -197,39 +237,7 @@ Resolution TryResolveFullName(std::string_view name, char current_drive,
   std::size_t kept = directories.size();
 
   PartFitter last;
-  while (true) {
-    std::size_t end = 0;
-    while (end < rest.size() && !IsSeparator(rest[end])) ++end;
-    const std::string_view part = rest.substr(0, end);
-    const bool is_last = end == rest.size();
-
-    if (!part.empty() && part.front() == '.') {
-      // "." and ".." stand for directories, also at the end of a name; any other part that
-      // begins with a dot is refused.
-      if (part == "..") {
-        if (directories.empty()) return refused;
-        directories.pop_back();
-        kept = std::min(kept, directories.size());
-      } else if (part != ".") {
-        return refused;
-      }
-      if (is_last) break;
-    } else {
-      PartFitter fitter;
-      for (char c : part) {
-        if (!fitter.Add(c)) return refused;
-      }
-      fitter.Finish();
-      if (is_last) {
-        last = std::move(fitter);
-        break;
-      }
-      // "A\\B" has a part without a name.
-      if (part.empty()) return refused;
-      directories.push_back(fitter.upper());
-    }
-    rest.remove_prefix(end + 1);
-  }
+  if (!FitParts(rest, directories, kept, last)) return refused;
 
   Resolution resolved;
   FullName& full = resolved.full;
