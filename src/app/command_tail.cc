@@ -1,6 +1,6 @@
 #include "app/command_tail.h"
 
-#include "files/name_characters.h"
+#include "console/cp437.h"
 
 namespace kelmar {
 
@@ -11,7 +11,7 @@ std::string CommandTail(int argc, const char* const* argv) {
     joined += argv[i];
   }
   // The arguments are UTF-8; the program's text is code page 437 as far as it goes.
-  joined = TextToCp437(joined);
+  joined = Utf8ToCp437(joined, Cp437Fallback::kKeep, Cp437Controls::kAscii);
   std::size_t begin = joined.find_first_not_of(' ');
   if (begin == std::string::npos) return "";
   std::string tail;

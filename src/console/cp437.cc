@@ -38,6 +38,17 @@ constexpr char16_t kUnicode[256] = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  // 248-255
 };
 
+constexpr char32_t kFirstNonAscii = 128;
+
+// The byte of `c`, with the bytes below 128 as `controls` says.
+std::optional<std::uint8_t> ByteOf(char32_t c, Cp437Controls controls) {
+  if (controls == Cp437Controls::kGlyphs) return Cp437ByteOf(c);
+  if (c < kFirstNonAscii) return static_cast<std::uint8_t>(c);
+  const std::optional<std::uint8_t> byte = Cp437ByteOf(c);
+  if (!byte || *byte < kFirstNonAscii) return std::nullopt;
+  return byte;
+}
+
 }  // namespace
 
 void AppendCp437AsUtf8(std::uint8_t byte, std::string& out) { AppendUtf8(kUnicode[byte], out); }
@@ -88,14 +99,21 @@ std::optional<std::uint8_t> Cp437ByteOf(char32_t c) {
   return std::nullopt;
 }
 
-std::string Utf8ToCp437(std::string_view utf8) {
+std::string Utf8ToCp437(std::string_view utf8, Cp437Fallback fallback, Cp437Controls controls) {
   std::string out;
+  out.reserve(utf8.size());
   while (!utf8.empty()) {
     const std::optional<Utf8Character> decoded = DecodeUtf8(utf8);
-    const std::optional<std::uint8_t> byte =
-        decoded ? Cp437ByteOf(decoded->code_point) : std::nullopt;
-    out += byte ? static_cast<char>(*byte) : '?';
-    utf8.remove_prefix(decoded ? decoded->length : 1);
+    const std::size_t length = decoded ? decoded->length : 1;
+    if (const std::optional<std::uint8_t> byte =
+            decoded ? ByteOf(decoded->code_point, controls) : std::nullopt) {
+      out += static_cast<char>(*byte);
+    } else if (fallback == Cp437Fallback::kKeep) {
+      out += utf8.substr(0, length);
+    } else {
+      out += fallback == Cp437Fallback::kQuestionMark ? '?' : '_';
+    }
+    utf8.remove_prefix(length);
   }
   return out;
 }

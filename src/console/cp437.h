@@ -27,8 +27,22 @@ std::optional<Utf8Character> DecodeUtf8(std::string_view text);
 /// The byte (1 to 255) whose character is `c`; nullopt when code page 437 has none.
 std::optional<std::uint8_t> Cp437ByteOf(char32_t c);
 
-/// The code page 437 bytes of a UTF-8 text whose characters all have one;
-/// any other character becomes "?".
-std::string Utf8ToCp437(std::string_view utf8);
+/// What a character that code page 437 lacks, or a byte that begins no UTF-8 character,
+/// becomes in the code page 437 form of a text.
+enum class Cp437Fallback {
+  kKeep,          // stays as it was: the text is code page 437 as far as it goes
+  kQuestionMark,  // one "?" for each
+  kUnderscore,    // one "_" for each, as in a name's alias
+};
+
+/// Which characters stand for the bytes below 128 that are no printable ASCII (0 to 31, 127).
+enum class Cp437Controls {
+  kGlyphs,  // their graphic forms, as a screen shows them: U+263A is 1, U+2302 is 127
+  kAscii,   // the ASCII characters themselves, as names and arguments hold them: U+0001 is 1
+};
+
+/// The code page 437 form of a UTF-8 text: each character that code page 437 has becomes its
+/// byte, and the rest becomes what `fallback` says.
+std::string Utf8ToCp437(std::string_view utf8, Cp437Fallback fallback, Cp437Controls controls);
 
 }  // namespace kelmar

@@ -30,7 +30,8 @@ constexpr char kCursorShown[] = "\x1b[?25h";
 constexpr char kEraseScreen[] = "\x1b[2J";
 constexpr std::uint8_t kBlank = ' ';
 
-std::size_t Utf8Length(std::uint8_t byte) {
+// How many bytes the glyph of a code page 437 byte takes in UTF-8.
+std::size_t GlyphUtf8Length(std::uint8_t byte) {
   std::string glyph;
   AppendCp437AsUtf8(byte, glyph);
   return glyph.size();
@@ -241,7 +242,7 @@ void ScreenRenderer::DrawRow(const Console& console, int row, std::string& out) 
       std::size_t rewrite = 0;
       for (int c = term_column_; c < column && rewrite != std::string::npos; ++c) {
         Want between = WantAt(console, row, c);
-        rewrite = between.keep ? std::string::npos : rewrite + Utf8Length(between.byte);
+        rewrite = between.keep ? std::string::npos : rewrite + GlyphUtf8Length(between.byte);
       }
       if (rewrite < ForwardSequence(column - term_column_).size()) {
         for (int c = term_column_; c < column; ++c) Put(row, c, WantAt(console, row, c).byte, out);

@@ -5,6 +5,7 @@
 
 #include "failures/failure.h"
 #include "files/file_system.h"
+#include "files/paths.h"
 
 namespace kelmar {
 namespace {
@@ -15,11 +16,6 @@ constexpr std::string_view kDirectoryMark = "<DIR> ";
 constexpr std::string_view kNoMark = "      ";
 constexpr int kEntryWidth = static_cast<int>(kNameField + kExtensionField + kDirectoryMark.size());
 constexpr std::string_view kEveryName = "*.*";
-
-std::string ParentOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == 0 || slash == std::string::npos ? std::string("/") : path.substr(0, slash);
-}
 
 // The name field, the extension field with its dot, and the mark field.
 std::string EntryText(const SearchMatch& match) {
@@ -50,7 +46,7 @@ SearchResult SearchDirectory(const FullName& full, std::string_view pattern,
       if (!MatchesPattern(pattern, name)) continue;
       SearchMatch match;
       match.dos_name = name;
-      match.linux_path = name == "." ? result.directory : ParentOf(result.directory);
+      match.linux_path = name == "." ? result.directory : ParentPath(result.directory);
       match.plain_directory = true;
       result.matches.push_back(std::move(match));
     }

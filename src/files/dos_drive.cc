@@ -4,8 +4,10 @@
 #include <cerrno>
 #include <utility>
 
+#include "console/cp437.h"
 #include "failures/failure.h"
 #include "files/name_characters.h"
+#include "files/paths.h"
 
 namespace kelmar {
 namespace {
@@ -15,31 +17,6 @@ constexpr std::string_view kRoot = "/";
 constexpr std::size_t kMaxLinuxPath = 4096;
 // Beyond this many spellings of a directory's name, its parent is listed instead.
 constexpr std::size_t kMostSpellingsToTry = 256;
-
-std::string JoinPath(std::string_view directory, std::string_view name) {
-  std::string path(directory);
-  if (path.empty() || path.back() != '/') path += '/';
-  path += name;
-  return path;
-}
-
-std::string ParentPath(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == 0 || slash == std::string::npos ? std::string(kRoot) : path.substr(0, slash);
-}
-
-// The parts of a path, either separator between them: "/tmp/kacc" gives {"tmp", "kacc"}.
-std::vector<std::string> SplitPath(std::string_view path, std::string_view separators) {
-  std::vector<std::string> parts;
-  std::size_t start = 0;
-  while (start < path.size()) {
-    std::size_t end = path.find_first_of(separators, start);
-    if (end == std::string_view::npos) end = path.size();
-    if (end > start) parts.emplace_back(path.substr(start, end - start));
-    start = end + 1;
-  }
-  return parts;
-}
 
 bool HoldsControlByte(std::string_view name) {
   for (char c : name) {
@@ -90,7 +67,8 @@ std::optional<DosEntry> DosDirectory::FindLinuxName(std::string_view part) {
     const bool ascii = std::all_of(name.begin(), name.end(),
                                    [](char c) { return static_cast<unsigned char>(c) < 128; });
     if (ascii && name.size() != part.size()) continue;
-    const std::string real = ascii ? name : TextToCp437(name);
+    const std::string real =
+        ascii ? name : Utf8ToCp437(name, Cp437Fallback::kKeep, Cp437Controls::kAscii);
     if (real == part && earlier(exact, i)) exact = i;
     if (SameFolded(real, part) && earlier(same_but_case, i)) same_but_case = i;
   }

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "files/directory_names.h"
 #include "files/file_names.h"
 #include "files/file_system.h"
 

@@ -66,25 +66,28 @@ FileTable::FileTable(DosDrive& drive, StandardInputAtEnd standard_input_at_end)
       standard_input_at_end_(std::move(standard_input_at_end)) {}
 
 void FileTable::OpenFile(std::string_view name, int number, OpenMode mode) {
-  const Device device = DeviceOf(name);
   // Every directory this open lists, each once, for the DOS names and the Linux names alike.
   Listings listings;
-  // The directory of the file and, when the file exists, its entry.
-  DosDirectory* directory = nullptr;
-  std::optional<DosEntry> entry;
-  // A name the DOS rules do not find may still be the Linux name of a file; a pattern never is.
-  bool by_linux_name = false;
-  const auto found_by_linux_name = [&] {
-    if (name.find_first_of("*?") != std::string_view::npos) return false;
-    auto found = drive_.FindLinuxFile(name, listings);
-    if (!found) return false;
-    directory = found->first;
-    entry = std::move(found->second);
-    by_linux_name = true;
-    return true;
-  };
+  const Location location = Locate(name, number, mode, listings);
+  Open(location, number, mode);
+}
 
-  FullName full;
+bool FileTable::FindByLinuxName(std::string_view name, Listings& listings,
+                                Location& location) const {
+  // A name the DOS rules do not find may still be the Linux name of a file; a pattern never is.
+  if (name.find_first_of("*?") != std::string_view::npos) return false;
+  auto found = drive_.FindLinuxFile(name, listings);
+  if (!found) return false;
+  location.directory = found->first;
+  location.entry = std::move(found->second);
+  location.by_linux_name = true;
+  return true;
+}
+
+FileTable::Location FileTable::Locate(std::string_view name, int number, OpenMode mode,
+                                      Listings& listings) const {
+  const Device device = DeviceOf(name);
+  Location location;
   if (device == Device::kNone) {
     Resolution resolved = drive_.TryResolve(name);
     // A name that ends at a directory names no file.
@@ -92,9 +95,11 @@ void FileTable::OpenFile(std::string_view name, int number, OpenMode mode) {
         (resolved.full.has_wildcard || resolved.full.last_part().empty())) {
       resolved.failure = kBadFileName;
     }
-    if (resolved.failure == kBadFileName && !found_by_linux_name()) RaiseFailure(kBadFileName);
+    if (resolved.failure == kBadFileName && !FindByLinuxName(name, listings, location)) {
+      RaiseFailure(kBadFileName);
+    }
     if (resolved.failure == kDeviceUnavailable) RaiseFailure(kDeviceUnavailable);
-    full = std::move(resolved.full);
+    location.full = std::move(resolved.full);
   }
   if (!IsValidNumber(number)) RaiseFailure(kBadFileNameOrNumber);
   if (files_.count(number) != 0) RaiseFailure(kFileAlreadyOpen);
@@ -102,46 +107,56 @@ void FileTable::OpenFile(std::string_view name, int number, OpenMode mode) {
   if (device == Device::kBadMode) RaiseFailure(kBadFileMode);
   if (device == Device::kUnavailable) RaiseFailure(kDeviceUnavailable);
 
-  // Output mode empties the file at its close, so it must not be one that is open already.
-  if (mode == OpenMode::kOutput && !by_linux_name) {
-    for (const auto& [open_number, record] : files_) {
-      if (record.full_name == full.text) RaiseFailure(kFileAlreadyOpen);
-    }
-  }
-
-  if (!by_linux_name) {
-    const SystemResult<DosDirectory*> found = drive_.FindDirectory(full, listings);
-    if (!found.ok()) {
-      // Only a path the DOS names do not find may be a Linux one; a folder that cannot be
-      // read is a failure of its own.
-      const int failure = FailureForError(found.error, ErrorSite::kDirectoryOnTheWay);
-      if (failure != kPathNotFound || !found_by_linux_name()) RaiseFailure(failure);
-    } else {
-      directory = found.value;
-      entry = directory->Find(full.last_part());
-      // Before a file is created, too: "fonts 2.sit" is "Fonts 2.sit", not a twin of it.
-      if (!entry && !found_by_linux_name() && mode == OpenMode::kBinaryRead) {
-        RaiseFailure(kFileNotFound);
+  if (!location.by_linux_name) {
+    // Output mode empties the file at its close, so it must not be one that is open already.
+    if (mode == OpenMode::kOutput) {
+      for (const auto& [open_number, record] : files_) {
+        if (record.full_name == location.full.text) RaiseFailure(kFileAlreadyOpen);
       }
     }
+    FindInDirectory(name, mode, listings, location);
   }
-  if (entry) {
+  if (location.entry) {
     // Directories, hidden and system entries are never opened as files.
-    if (!entry->is_file() || entry->hidden) RaiseFailure(kPathFileAccessError);
+    if (!location.entry->is_file() || location.entry->hidden) RaiseFailure(kPathFileAccessError);
     // A link or another name of an open file is the same file.
     if (mode == OpenMode::kOutput) {
       for (const auto& [open_number, record] : files_) {
-        if (record.identity == entry->identity) RaiseFailure(kFileAlreadyOpen);
+        if (record.identity == location.entry->identity) RaiseFailure(kFileAlreadyOpen);
       }
     }
   }
+  return location;
+}
 
+void FileTable::FindInDirectory(std::string_view name, OpenMode mode, Listings& listings,
+                                Location& location) const {
+  const SystemResult<DosDirectory*> found = drive_.FindDirectory(location.full, listings);
+  if (!found.ok()) {
+    // Only a path the DOS names do not find may be a Linux one; a folder that cannot be
+    // read is a failure of its own.
+    const int failure = FailureForError(found.error, ErrorSite::kDirectoryOnTheWay);
+    if (failure != kPathNotFound || !FindByLinuxName(name, listings, location)) {
+      RaiseFailure(failure);
+    }
+    return;
+  }
+  location.directory = found.value;
+  location.entry = location.directory->Find(location.full.last_part());
+  // Before a file is created, too: "fonts 2.sit" is "Fonts 2.sit", not a twin of it.
+  if (!location.entry && !FindByLinuxName(name, listings, location) &&
+      mode == OpenMode::kBinaryRead) {
+    RaiseFailure(kFileNotFound);
+  }
+}
+
+void FileTable::Open(const Location& location, int number, OpenMode mode) {
   std::string path;
-  if (entry) {
-    path = directory->PathOf(entry->real_name);
+  if (location.entry) {
+    path = location.directory->PathOf(location.entry->real_name);
   } else {
     // Created under the name as the caller spelled it: "fixed.sit", not "FIXED.SIT".
-    path = directory->PathOf(full.spelled_last_part);
+    path = location.directory->PathOf(location.full.spelled_last_part);
     // The output is partial from the moment it exists: a signal that comes right after the
     // create must find it registered, to delete it.
     if (mode == OpenMode::kOutput) SetPartialOutput(path);
@@ -161,7 +176,7 @@ void FileTable::OpenFile(std::string_view name, int number, OpenMode mode) {
   if (!identity.ok()) RaiseSystemFailure(identity.error, OpenSite(mode));
   record.identity = identity.value;
   // A file found by its Linux name has no DOS full name; its identity stands for it.
-  record.full_name = by_linux_name ? path : std::move(full.text);
+  record.full_name = location.by_linux_name ? path : location.full.text;
   record.linux_path = std::move(path);
   record.truncation_pending = mode == OpenMode::kOutput;
   files_.emplace(number, std::move(record));

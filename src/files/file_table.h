@@ -69,6 +69,24 @@ class FileTable {
     bool truncation_pending = false;
   };
 
+  // Where an open finds its file, before anything is created or opened.
+  struct Location {
+    FullName full;                      // as the DOS rules resolve the name
+    DosDirectory* directory = nullptr;  // that holds the file, or is to
+    std::optional<DosEntry> entry;      // the file, when it exists
+    bool by_linux_name = false;         // found by its Linux name: `full` does not name it
+  };
+
+  // The failures of an open before its file is created or opened, in their order, and where
+  // the file is.
+  Location Locate(std::string_view name, int number, OpenMode mode, Listings& listings) const;
+  // Looks for the file of `location.full` in its directory, then by its Linux name.
+  void FindInDirectory(std::string_view name, OpenMode mode, Listings& listings,
+                       Location& location) const;
+  // Finds `name` as a Linux path, into `location`; false when it names no file.
+  bool FindByLinuxName(std::string_view name, Listings& listings, Location& location) const;
+  // Creates the located file when it is missing, opens it and enters its record.
+  void Open(const Location& location, int number, OpenMode mode);
   // The record of an open file in one of the binary modes; 52 or 54 otherwise.
   OpenFileRecord& BinaryRecord(int number);
   // Opens an existing file with the access of `mode`, narrowing in binary mode.

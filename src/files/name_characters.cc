@@ -35,41 +35,7 @@ std::optional<char> HighByteOf(char32_t c) {
   return static_cast<char>(*byte);
 }
 
-// Walks `text`: a character code page 437 has goes in as its byte; `other` gets the rest, the
-// whole character or the one stray byte.
-template <typename Other>
-std::string ToCp437(std::string_view text, Other other) {
-  std::string out;
-  out.reserve(text.size());
-  while (!text.empty()) {
-    const auto decoded = DecodeUtf8(text);
-    const std::size_t length = decoded ? decoded->length : 1;
-    if (decoded && decoded->code_point < kFirstHighByte) {
-      out += static_cast<char>(decoded->code_point);
-    } else if (const std::optional<char> byte =
-                   decoded ? HighByteOf(decoded->code_point) : std::nullopt) {
-      out += *byte;
-    } else {
-      other(text.substr(0, length), out);
-    }
-    text.remove_prefix(length);
-  }
-  return out;
-}
-
 }  // namespace
-
-std::string LinuxNameToCp437(std::string_view utf8, bool& complete) {
-  complete = true;
-  return ToCp437(utf8, [&](std::string_view, std::string& out) {
-    complete = false;
-    out += '_';
-  });
-}
-
-std::string TextToCp437(std::string_view text) {
-  return ToCp437(text, [](std::string_view as_it_was, std::string& out) { out += as_it_was; });
-}
 
 char FoldCase(char c) {
   if (c >= 'a' && c <= 'z') return static_cast<char>(c - 'a' + 'A');

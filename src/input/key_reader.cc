@@ -15,7 +15,8 @@ constexpr int kCursorReportWaitMs = 200;
 // lone Esc is told from the start of a sequence by this wait.
 constexpr int kSequenceWaitMs = 50;
 
-std::size_t Utf8Length(std::uint8_t lead) {
+// How many bytes the UTF-8 character that begins with `lead` takes; 1 for a byte that begins none.
+std::size_t Utf8SequenceLength(std::uint8_t lead) {
   if (lead >= 0xC2 && lead <= 0xDF) return 2;
   if (lead >= 0xE0 && lead <= 0xEF) return 3;
   if (lead >= 0xF0 && lead <= 0xF4) return 4;
@@ -182,7 +183,7 @@ std::optional<KeyPress> KeyReader::ReadKeyboard() {
     }
     if (std::optional<DecodedKey> decoded = DecodeKey(pending_, false, terminal_.erase_byte())) {
       pending_.erase(0, decoded->length);
-      return FoldUtf8(decoded->key);
+      return FoldUtf8(decoded->press);
     }
     Got got = Fill(pending_.empty() ? Terminal::kNoDeadline : terminal_.NowMs() + kSequenceWaitMs);
     if (got == Got::kByte) continue;
@@ -190,12 +191,12 @@ std::optional<KeyPress> KeyReader::ReadKeyboard() {
     // Nothing more came: what is there is all of the key.
     std::optional<DecodedKey> decoded = DecodeKey(pending_, true, terminal_.erase_byte());
     pending_.erase(0, decoded ? decoded->length : pending_.size());
-    if (decoded) return FoldUtf8(decoded->key);
+    if (decoded) return FoldUtf8(decoded->press);
   }
 }
 
 KeyPress KeyReader::FoldUtf8(KeyPress key) {
-  std::size_t length = Utf8Length(key.byte);
+  std::size_t length = Utf8SequenceLength(key.byte);
   if (key.key != Key::kCharacter || length == 1) return key;
   std::string character(1, static_cast<char>(key.byte));
   while (character.size() < length) {
@@ -205,7 +206,10 @@ KeyPress KeyReader::FoldUtf8(KeyPress key) {
     character += static_cast<char>(byte);
     pending_.erase(0, 1);
   }
-  std::string folded = character.size() == length ? Utf8ToCp437(character) : "?";
+  std::string folded =
+      character.size() == length
+          ? Utf8ToCp437(character, Cp437Fallback::kQuestionMark, Cp437Controls::kGlyphs)
+          : "?";
   return KeyPress{Key::kCharacter, static_cast<std::uint8_t>(folded[0])};
 }
 

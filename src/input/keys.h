@@ -45,7 +45,7 @@ KeyPress KeyFromByte(std::uint8_t byte);
 
 /// One key decoded from the front of the bytes a terminal sent, and how many bytes it took.
 struct DecodedKey {
-  KeyPress key;
+  KeyPress press;
   std::size_t length = 0;
   bool operator==(const DecodedKey&) const = default;
 };

@@ -97,61 +97,8 @@ void LineEditor::NoteEdit(std::size_t from) {
 }
 
 void LineEditor::Act(Key key) {
-  const std::size_t length = answer_.size();
+  if (Erase(key) || MoveCursor(key)) return;
   switch (key) {
-    case Key::kBackspace:
-      if (index_ > 0) {
-        --index_;
-        answer_.erase(index_, 1);
-        NoteEdit(index_);
-      } else if (length > 0) {
-        answer_.erase(0, 1);
-        NoteEdit(0);
-      }
-      break;
-    case Key::kDelete:
-      if (index_ < length) {
-        answer_.erase(index_, 1);
-        NoteEdit(index_);
-      }
-      break;
-    case Key::kEscape:
-      if (length > 0) {
-        answer_.clear();
-        NoteEdit(0);
-      }
-      index_ = 0;
-      break;
-    case Key::kCtrlEnd:
-      if (index_ < length) {
-        answer_.resize(index_);
-        NoteEdit(index_);
-      }
-      break;
-    case Key::kLeft:
-      if (index_ > 0) --index_;
-      break;
-    case Key::kRight:
-      if (index_ < length) {
-        ++index_;
-      } else {
-        Type(' ');
-      }
-      break;
-    case Key::kHome:
-      index_ = 0;
-      break;
-    case Key::kEnd:
-      index_ = length;
-      break;
-    case Key::kCtrlLeft:
-      while (index_ > 0 && !IsWordCharacter(answer_[index_ - 1])) --index_;
-      while (index_ > 0 && IsWordCharacter(answer_[index_ - 1])) --index_;
-      break;
-    case Key::kCtrlRight:
-      while (index_ < length && IsWordCharacter(answer_[index_])) ++index_;
-      while (index_ < length && !IsWordCharacter(answer_[index_])) ++index_;
-      break;
     case Key::kTab:
       for (std::size_t blanks = kTabWidth - index_ % kTabWidth; blanks > 0; --blanks) Type(' ');
       break;
@@ -167,6 +114,75 @@ void LineEditor::Act(Key key) {
     default:
       // Line feed and the F keys do nothing beyond what Feed did.
       break;
+  }
+}
+
+bool LineEditor::Erase(Key key) {
+  const std::size_t length = answer_.size();
+  switch (key) {
+    case Key::kBackspace:
+      if (index_ > 0) {
+        --index_;
+        answer_.erase(index_, 1);
+        NoteEdit(index_);
+      } else if (length > 0) {
+        answer_.erase(0, 1);
+        NoteEdit(0);
+      }
+      return true;
+    case Key::kDelete:
+      if (index_ < length) {
+        answer_.erase(index_, 1);
+        NoteEdit(index_);
+      }
+      return true;
+    case Key::kEscape:
+      if (length > 0) {
+        answer_.clear();
+        NoteEdit(0);
+      }
+      index_ = 0;
+      return true;
+    case Key::kCtrlEnd:
+      if (index_ < length) {
+        answer_.resize(index_);
+        NoteEdit(index_);
+      }
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool LineEditor::MoveCursor(Key key) {
+  const std::size_t length = answer_.size();
+  switch (key) {
+    case Key::kLeft:
+      if (index_ > 0) --index_;
+      return true;
+    case Key::kRight:
+      if (index_ < length) {
+        ++index_;
+      } else {
+        Type(' ');
+      }
+      return true;
+    case Key::kHome:
+      index_ = 0;
+      return true;
+    case Key::kEnd:
+      index_ = length;
+      return true;
+    case Key::kCtrlLeft:
+      while (index_ > 0 && !IsWordCharacter(answer_[index_ - 1])) --index_;
+      while (index_ > 0 && IsWordCharacter(answer_[index_ - 1])) --index_;
+      return true;
+    case Key::kCtrlRight:
+      while (index_ < length && IsWordCharacter(answer_[index_])) ++index_;
+      while (index_ < length && !IsWordCharacter(answer_[index_])) ++index_;
+      return true;
+    default:
+      return false;
   }
 }
 

@@ -58,6 +58,10 @@ class LineEditor {
   void Type(char byte);
   void NoteEdit(std::size_t from);
   void Act(Key key);
+  // The keys that take characters out of the answer; false for any other key.
+  bool Erase(Key key);
+  // The keys that move the cursor (Right at the end types a blank); false for any other key.
+  bool MoveCursor(Key key);
 
   std::string answer_;
   std::size_t index_ = 0;  // 0 (before the first byte) to the answer's length

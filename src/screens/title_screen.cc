@@ -38,7 +38,8 @@ constexpr const char* kRows[] = {
 const std::vector<std::string>& TitleScreenRows() {
   static const std::vector<std::string> rows = [] {
     std::vector<std::string> converted;
-    for (const char* row : kRows) converted.push_back(Utf8ToCp437(row));
+    for (const char* row : kRows)
+      converted.push_back(Utf8ToCp437(row, Cp437Fallback::kQuestionMark, Cp437Controls::kGlyphs));
     return converted;
   }();
   return rows;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace kelmar {
 namespace {
@@ -70,14 +71,57 @@ TEST(Cp437, EveryByteIsDrawnAsItsOwnCharacter) {
 }
 
 TEST(Cp437, Utf8FoldsBackToTheByteOfEachCharacter) {
+  const auto screen_bytes = [](std::string_view utf8) {
+    return Utf8ToCp437(utf8, Cp437Fallback::kQuestionMark, Cp437Controls::kGlyphs);
+  };
   for (int byte = 1; byte < 256; ++byte) {
     SCOPED_TRACE(byte);
-    EXPECT_EQ(Utf8ToCp437(kGlyphs[byte]), std::string(1, static_cast<char>(byte)));
+    EXPECT_EQ(screen_bytes(kGlyphs[byte]), std::string(1, static_cast<char>(byte)));
   }
   // Byte 0 shares the blank with byte 32, and the blank is byte 32.
-  EXPECT_EQ(Utf8ToCp437(kGlyphs[0]), " ");
+  EXPECT_EQ(screen_bytes(kGlyphs[0]), " ");
   // Characters that code page 437 lacks, each of whatever length, become one "?".
-  EXPECT_EQ(Utf8ToCp437("a\u00C3b\u20ACc\U0001F600d"), "a?b?c?d");
+  EXPECT_EQ(screen_bytes("a\u00C3b\u20ACc\U0001F600d"), "a?b?c?d");
+}
+
+TEST(Utf8ToCp437, WhatCodePage437LacksBecomesTheFallback) {
+  struct Case {
+    const char* what;
+    std::string utf8;
+    Cp437Controls controls;
+    std::string kept;           // Cp437Fallback::kKeep
+    std::string question_mark;  // Cp437Fallback::kQuestionMark
+    std::string underscore;     // Cp437Fallback::kUnderscore
+  };
+  constexpr Cp437Controls kAscii = Cp437Controls::kAscii;
+  constexpr Cp437Controls kScreen = Cp437Controls::kGlyphs;
+  const Case kCases[] = {
+      {"ASCII", "fonts.sit", kAscii, "fonts.sit", "fonts.sit", "fonts.sit"},
+      {"\u00FC", "\u00FCms", kAscii, "\x81ms", "\x81ms", "\x81ms"},
+      {"\u00DC", "\u00DCMS", kAscii, "\x9AMS", "\x9AMS", "\x9AMS"},
+      {"\u03A3\u03C3", "\u03A3\u03C3", kAscii, "\xE4\xE5", "\xE4\xE5", "\xE4\xE5"},
+      {"no-break space", "\u00A0", kAscii, "\xFF", "\xFF", "\xFF"},
+      {"\u255D", "\u255D", kAscii, "\xBC", "\xBC", "\xBC"},
+      {"\u20AC: one character, one mark", "\u20AC", kAscii, "\u20AC", "?", "_"},
+      {"\u65E5\u672C", "\u65E5\u672C x", kAscii, "\u65E5\u672C x", "?? x", "__ x"},
+      {"a four-byte character", "\U0001F600", kAscii, "\U0001F600", "?", "_"},
+      {"Latin-1, not UTF-8", "caf\xE9", kAscii, "caf\xE9", "caf?", "caf_"},
+      {"cut short", "\xC3", kAscii, "\xC3", "?", "_"},
+      {"overlong: each byte", "\xC0\xAF", kAscii, "\xC0\xAF", "??", "__"},
+      {"a surrogate: each byte", "\xED\xA0\x80", kAscii, "\xED\xA0\x80", "???", "___"},
+      {"ASCII controls stand for themselves", "a\x01z\x7F", kAscii, "a\x01z\x7F", "a\x01z\x7F",
+       "a\x01z\x7F"},
+      {"a control byte's glyph is none", "\u263A\u2302", kAscii, "\u263A\u2302", "??", "__"},
+      {"on the screen the glyphs are the control bytes", "\u263A\u2302", kScreen, "\x01\x7F",
+       "\x01\x7F", "\x01\x7F"},
+      {"and the ASCII controls none", "a\x01z", kScreen, "a\x01z", "a?z", "a_z"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(Utf8ToCp437(c.utf8, Cp437Fallback::kKeep, c.controls), c.kept);
+    EXPECT_EQ(Utf8ToCp437(c.utf8, Cp437Fallback::kQuestionMark, c.controls), c.question_mark);
+    EXPECT_EQ(Utf8ToCp437(c.utf8, Cp437Fallback::kUnderscore, c.controls), c.underscore);
+  }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "files/directory_names.h"
 #include "files/file_names.h"
 #include "fuzz/fuzz_check.h"
 
@@ -64,7 +65,7 @@ std::map<std::string, std::string> DosNames(const std::vector<std::string>& name
   std::vector<std::string> sorted(names);
   std::sort(sorted.begin(), sorted.end());
   DirectoryNames directory(
-      sorted, [&](const std::string& real_name) -> BirthTime { return births.at(real_name); });
+      sorted, [&](const std::string& real_name) -> EntryBirthTime { return births.at(real_name); });
   FUZZ_CHECK(directory.size() == names.size());
   std::map<std::string, std::string> dos_names;
   std::set<std::string> taken;

@@ -77,8 +77,8 @@ void ExpectDecodes(const std::vector<DecodeCase>& cases) {
     const std::optional<DecodedKey> decoded = DecodeKey(c.bytes, c.complete, c.erase);
     ASSERT_EQ(decoded.has_value(), c.expected.has_value());
     if (decoded) {
-      EXPECT_EQ(decoded->key.key, c.expected->key.key);
-      EXPECT_EQ(decoded->key.byte, c.expected->key.byte);
+      EXPECT_EQ(decoded->press.key, c.expected->press.key);
+      EXPECT_EQ(decoded->press.byte, c.expected->press.byte);
       EXPECT_EQ(decoded->length, c.expected->length);
     }
   }
@@ -302,7 +302,7 @@ TEST(DecodeKey, SeveralKeysInOneBuffer) {
     ASSERT_TRUE(decoded.has_value());
     ASSERT_GE(decoded->length, 1U);
     ASSERT_LE(decoded->length, rest.size());
-    keys.push_back(decoded->key);
+    keys.push_back(decoded->press);
     rest.remove_prefix(decoded->length);
   }
   EXPECT_EQ(keys, expected);

@@ -88,7 +88,9 @@ std::string Emulator::RowUtf8(int row) const {
   return out;
 }
 
-std::string Emulator::RowBytes(int row) const { return Utf8ToCp437(RowUtf8(row)); }
+std::string Emulator::RowBytes(int row) const {
+  return Utf8ToCp437(RowUtf8(row), Cp437Fallback::kQuestionMark, Cp437Controls::kGlyphs);
+}
 
 int Emulator::cursor_row() const {
   VTermPos pos;
