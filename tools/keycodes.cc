@@ -73,6 +73,7 @@ class Tap : public kelmar::Terminal {
   void WriteScreen(std::string_view bytes) override { inner_.WriteScreen(bytes); }
   void WriteOutput(std::string_view bytes) override { inner_.WriteOutput(bytes); }
   long long NowMs() const override { return inner_.NowMs(); }
+  void Pause(long long ms) override { inner_.Pause(ms); }
   kelmar::InputByte ReadInput(long long deadline_ms) override {
     kelmar::InputByte byte = inner_.ReadInput(deadline_ms);
     if (byte.status == kelmar::InputByte::Status::kByte) {

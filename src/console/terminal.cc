@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 namespace kelmar {
 namespace {
@@ -168,6 +169,11 @@ long long PosixTerminal::NowMs() const {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
              std::chrono::steady_clock::now().time_since_epoch())
       .count();
+}
+
+void PosixTerminal::Pause(long long ms) {
+  // On the steady clock that NowMs reads; a signal does not cut the sleep short.
+  std::this_thread::sleep_until(std::chrono::steady_clock::now() + std::chrono::milliseconds(ms));
 }
 
 InputByte PosixTerminal::ReadInput(long long deadline_ms) {

@@ -57,6 +57,8 @@ class Terminal {
 
   /// Milliseconds on a clock that only goes forward.
   virtual long long NowMs() const = 0;
+  /// Waits `ms` milliseconds on that clock; keys typed meanwhile wait to be read.
+  virtual void Pause(long long ms) = 0;
   /// The next byte of standard input, waiting until `deadline_ms`.
   virtual InputByte ReadInput(long long deadline_ms) = 0;
   /// Drops every byte typed ahead.
@@ -94,6 +96,7 @@ class PosixTerminal : public Terminal {
   void WriteScreen(std::string_view bytes) override;
   void WriteOutput(std::string_view bytes) override;
   long long NowMs() const override;
+  void Pause(long long ms) override;
   InputByte ReadInput(long long deadline_ms) override;
   void DiscardInput() override;
   TerminalEvents TakeEvents() override;

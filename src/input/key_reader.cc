@@ -1,7 +1,5 @@
 #include "input/key_reader.h"
 
-#include <thread>
-
 #include "console/cp437.h"
 
 namespace kelmar {
@@ -143,7 +141,7 @@ void KeyReader::DiscardTypeAhead() {
 
 void KeyReader::WaitForOneKey(std::chrono::milliseconds pause) {
   display_.Flush();
-  std::this_thread::sleep_for(pause);
+  terminal_.Pause(pause.count());
   DiscardTypeAhead();
   ReadKeyboard();
 }

@@ -12,7 +12,6 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
-#include <thread>
 
 #include "files/file_system.h"
 #include "scenario.h"
@@ -46,6 +45,21 @@ void ExpectRepair(const std::string& cwd, std::vector<std::string> args, const s
   ExpectEnded(session, 0);
   ExpectTitleScreen(session);
   EXPECT_TRUE(ReadBytes(cwd + "/fixed.sit") == RepairedBytes(input));
+}
+
+// Writes `bytes` to `path` as a file born after `older`. File times tick coarsely, so a file
+// made in the same tick is made again until its birth is later: no fixed pause, however fine
+// or coarse this disk's clock.
+bool WriteYounger(const std::string& path, const std::string& bytes, const std::string& older) {
+  PosixFileSystem file_system;
+  const EntryBirthTime before = file_system.BirthTime(older).value;
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  do {
+    std::filesystem::remove(path);
+    WriteBytes(path, bytes);
+    if (file_system.BirthTime(path).value > before) return true;
+  } while (std::chrono::steady_clock::now() < give_up);
+  return false;
 }
 
 // Everything in `dir` with its contents, so that a test can say nothing changed.
@@ -109,8 +123,7 @@ TEST(NamesE2e, AnAliasHoldsStillWhenANewerFileArrives) {
   }
   ExpectRepair(dir.path(), {"timesn~1"}, first);
   // Before it in byte order, after it in time.
-  std::this_thread::sleep_for(std::chrono::milliseconds(30));
-  WriteBytes(dir / "Times Nb.sit", PatternBytes(900));
+  ASSERT_TRUE(WriteYounger(dir / "Times Nb.sit", PatternBytes(900), dir / "Times New Roman.sit"));
   ExpectRepair(dir.path(), {"timesn~1"}, first);
 
   PtySession session(InDirectory(dir.path()));

@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <filesystem>
 #include <string>
-#include <thread>
 
 #include "failures/failure.h"
 #include "support/expect_failure.h"
@@ -43,21 +42,31 @@ class CountingFileSystem : public PosixFileSystem {
   }
 };
 
-TEST_F(DosDriveTest, NamesEntriesAsDosSeesThem) {
-  // Oldest first: of two names that differ only in case, the older keeps the 8.3 name.
-  WriteFile("fonts.SIT", "");
-  WriteFile("TimesNewRomanBold.sit", "");
-  WriteFile("a.sit", "");
-  // File times tick coarsely; after a pause the next file is younger.
-  std::this_thread::sleep_for(std::chrono::milliseconds(30));
-  WriteFile("A.SIT", "");
-  WriteFile(".hidden.sit", "");
-  std::filesystem::create_directory(dir_ / "Sub");
-  ASSERT_EQ(mkfifo((dir_ / "pipe").c_str(), 0600), 0);
-  if (!file_system_.BirthTime(dir_ / "a.sit").value) GTEST_SKIP() << "no birth times here";
+// The paths of the listings among `calls`.
+std::vector<std::string> Listed(const std::vector<testing::CallRecord>& calls) {
+  std::vector<std::string> listed;
+  for (const testing::CallRecord& call : calls) {
+    if (call.call == testing::Call::kListDirectory) listed.push_back(call.path);
+  }
+  return listed;
+}
+
+TEST(DosDrive, NamesEntriesAsDosSeesThem) {
+  // Each entry of the fake is born after the one before it, so the order below is their age:
+  // of two names that differ only in case, the older keeps the 8.3 name.
+  testing::FakeFileSystem file_system;
+  file_system.AddFile("/work/fonts.SIT");
+  file_system.AddFile("/work/TimesNewRomanBold.sit");
+  file_system.AddFile("/work/a.sit");
+  file_system.AddFile("/work/A.SIT");
+  file_system.AddFile("/work/.hidden.sit");
+  file_system.AddDirectory("/work/Sub");
+  file_system.AddSpecial("/work/pipe");
+  file_system.SetWorkingDirectory("/work");
+  const DosDrive drive(file_system);
 
   Listings listings;
-  const SystemResult<DosDirectory*> directory = drive_.FindDirectory(drive_.Resolve("x"), listings);
+  const SystemResult<DosDirectory*> directory = drive.FindDirectory(drive.Resolve("x"), listings);
   ASSERT_TRUE(directory.ok());
   struct Expected {
     std::string dos_name;
@@ -119,43 +128,44 @@ TEST_F(DosDriveTest, CurrentDirectoryIsTheWorkingDirectoryInDosForm) {
   EXPECT_EQ(drive_.CurrentDirectory('A'), std::nullopt);
 }
 
-TEST_F(DosDriveTest, TheWorkingDirectoryIsWorkedOutOnceListingOnlyWhatItMust) {
-  std::filesystem::create_directories(dir_ / "Fonts/Long Name");
-  std::filesystem::create_directories(dir_ / "Other/sub");
-  std::this_thread::sleep_for(std::chrono::milliseconds(30));
-  std::filesystem::create_directories(dir_ / "Other/SUB");
-  if (!file_system_.BirthTime(dir_ / "Other/sub").value) GTEST_SKIP() << "no birth times here";
-  const std::optional<std::string> base = drive_.CurrentDirectory('C');
-  ASSERT_TRUE(base.has_value());
+TEST(DosDrive, TheWorkingDirectoryIsWorkedOutOnceListingOnlyWhatItMust) {
+  testing::FakeFileSystem file_system;
+  file_system.AddDirectory("/work/Fonts/Long Name");
+  file_system.AddDirectory("/work/Other/sub");
+  file_system.AddDirectory("/work/Other/SUB");  // younger than sub
 
   struct Case {
-    std::string linux_path;           // below the temporary directory
-    std::string dos_path;             // below its DOS form
-    std::vector<std::string> listed;  // below the temporary directory
+    std::string working_directory;
+    std::string dos_path;
+    std::vector<std::string> listed;
   };
   const Case kCases[] = {
       // 8.3 names with no other spelling beside them need no listing.
-      {"Fonts", "\\FONTS", {}},
+      {"/work/Fonts", "WORK\\FONTS", {}},
       // An alias needs the names of its parent.
-      {"Fonts/Long Name", "\\FONTS\\LONGNA~1", {"/Fonts"}},
+      {"/work/Fonts/Long Name", "WORK\\FONTS\\LONGNA~1", {"/work/Fonts"}},
       // So does an 8.3 name spelled another way beside it; the older holds it.
-      {"Other/sub", "\\OTHER\\SUB", {"/Other"}},
-      {"Other/SUB", "\\OTHER\\SUB~1", {"/Other"}},
+      {"/work/Other/sub", "WORK\\OTHER\\SUB", {"/work/Other"}},
+      {"/work/Other/SUB", "WORK\\OTHER\\SUB~1", {"/work/Other"}},
   };
   for (const Case& c : kCases) {
-    SCOPED_TRACE(c.linux_path);
-    std::filesystem::current_path(dir_ / c.linux_path);
-    CountingFileSystem counting;
-    const DosDrive drive(counting);
-    EXPECT_EQ(drive.CurrentDirectory('C'), *base + c.dos_path);
-    std::vector<std::string> expected;
-    for (const std::string& path : c.listed) expected.push_back(dir_.path() + path);
-    EXPECT_EQ(counting.listed, expected);
-    EXPECT_EQ(counting.described, 0) << "only names matter";
+    SCOPED_TRACE(c.working_directory);
+    file_system.SetWorkingDirectory(c.working_directory);
+    const std::size_t before = file_system.calls().size();
+    const auto calls_since = [&] {
+      return std::vector<testing::CallRecord>(file_system.calls().begin() + before,
+                                              file_system.calls().end());
+    };
+    const DosDrive drive(file_system);
+    EXPECT_EQ(drive.CurrentDirectory('C'), c.dos_path);
+    EXPECT_EQ(Listed(calls_since()), c.listed);
+    for (const testing::CallRecord& call : calls_since()) {
+      EXPECT_NE(call.call, testing::Call::kDescribe) << "only names matter";
+    }
     // Worked out once.
     drive.Resolve("x.sit");
-    EXPECT_EQ(drive.CurrentDirectory('C'), *base + c.dos_path);
-    EXPECT_EQ(counting.listed, expected);
+    EXPECT_EQ(drive.CurrentDirectory('C'), c.dos_path);
+    EXPECT_EQ(Listed(calls_since()), c.listed);
   }
 }
 

@@ -33,8 +33,11 @@ const char* KindName(EntryKind kind) {
 }
 
 // The same calls on `fs` in the folder `root`, and what each gave, one line a call. Both disks
-// hold: a.txt ("hello"), sub/b.txt, to-sub (a link to sub), dangling (a link to nowhere), and
-// fifo. Modes are left out: the tests run as root, whom the real modes do not stop.
+// hold: a.txt ("hello"), sub/b.txt, to-sub (a link to sub), dangling (a link to nowhere), fifo,
+// and holes, a file of kHolesSize zeros. Modes are left out: the tests run as root, whom the
+// real modes do not stop.
+constexpr std::int64_t kHolesSize = std::int64_t{3} << 30;
+
 std::string Transcript(FileSystem& fs, const std::string& root) {
   std::ostringstream out;
   const auto path = [&](const std::string& name) { return root + "/" + name; };
@@ -48,6 +51,7 @@ std::string Transcript(FileSystem& fs, const std::string& root) {
     std::string bytes(size, '?');
     const SystemResult<std::size_t> got = fs.ReadAt(fd, bytes, offset);
     bytes.resize(got.value);
+    std::replace(bytes.begin(), bytes.end(), '\0', '0');
     out << "read " << size << " at " << offset << ": " << error_name(got.error) << " \"" << bytes
         << "\"\n";
   };
@@ -96,6 +100,26 @@ std::string Transcript(FileSystem& fs, const std::string& root) {
   out << "close writer: " << error_name(fs.Close(writer).error) << "\n";
   out << "close again: " << error_name(fs.Close(writer).error) << "\n";
 
+  // Far into a file, where only zeros were: writes that border one another, then one past the end.
+  const int holes = open_file("holes", Access::kReadWrite);
+  read_at(holes, 4, kHolesSize - 2);
+  constexpr std::int64_t kFar = std::int64_t{5} << 29;
+  for (const auto& [bytes, offset] : {std::pair{"XY", kFar},
+                                      {"Z", kFar + 2},
+                                      {"W", kFar - 1},
+                                      {"V", kFar + 1},
+                                      {"U", kHolesSize + 3}}) {
+    out << "write " << bytes << ": " << fs.WriteAt(holes, std::string_view(bytes), offset).value
+        << "\n";
+  }
+  read_at(holes, 6, kFar - 2);
+  read_at(holes, 6, kHolesSize - 1);
+  out << "size: " << fs.Size(holes).value << "\n";
+  out << "truncate: " << error_name(fs.Truncate(holes).error) << "\n";
+  out << "size: " << fs.Size(holes).value << "\n";
+  read_at(holes, 1, kFar);
+  fs.Close(holes);
+
   const int through_link = open_file("to-sub/b.txt", Access::kReadWrite);
   const int direct = open_file("sub/b.txt", Access::kReadOnly);
   out << "same file: "
@@ -121,6 +145,8 @@ TEST(FakeFileSystem, AnswersAsTheRealOneDoes) {
   std::filesystem::create_directory_symlink("sub", dir / "to-sub");
   std::filesystem::create_symlink("nowhere", dir / "dangling");
   ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+  std::ofstream(dir / "holes") << "";
+  std::filesystem::resize_file(dir / "holes", kHolesSize);
   PosixFileSystem real;
   const std::string expected = Transcript(real, dir.path());
 
@@ -130,6 +156,8 @@ TEST(FakeFileSystem, AnswersAsTheRealOneDoes) {
   fake.AddLink("/work/to-sub", "sub");
   fake.AddLink("/work/dangling", "nowhere");
   fake.AddSpecial("/work/fifo");
+  fake.AddFile("/work/holes");
+  fake.SetSize("/work/holes", kHolesSize);
   EXPECT_EQ(Transcript(fake, "/work"), expected);
   EXPECT_EQ(fake.open_descriptors(), 0);
 }

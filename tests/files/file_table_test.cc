@@ -526,31 +526,40 @@ TEST_F(FileTableTest, LengthsReachUpTo2To31Bytes) {
   }
 }
 
-TEST_F(FileTableTest, PositionsStayBelow2To31) {
-  WriteFile("big.sit", "");
-  std::filesystem::resize_file(dir_ / "big.sit", static_cast<std::uintmax_t>(kPositionLimit + 16));
-  table_.OpenFile("big.sit", 1, OpenMode::kBinary);
-  // Reads of a sparse file carry the position to the byte before the limit.
+// On the fake, whose zeros take no room: a real disk takes seconds to read 2 GiB.
+TEST(FileTableLimits, PositionsStayBelow2To31) {
+  testing::FakeFileSystem file_system;
+  file_system.AddFile("big.sit");
+  file_system.SetSize("big.sit", kPositionLimit + 16);
+  DosDrive drive(file_system);
+  FileTable table(drive, [] { return std::nullopt; });
+  table.OpenFile("big.sit", 1, OpenMode::kBinary);
+  EXPECT_FAILURE(table.FileLength(1), kBadRecordNumber);
+
+  // Reads carry the position to the byte before the limit.
   constexpr std::size_t kChunk = std::size_t{1} << 24;
   std::string chunk(kChunk, '?');
   for (std::int64_t read = 0; read + static_cast<std::int64_t>(kChunk) < kPositionLimit;
        read += static_cast<std::int64_t>(kChunk)) {
-    table_.ReadInto(1, chunk);
+    table.ReadInto(1, chunk);
   }
   chunk.resize(kChunk - 1);
-  table_.ReadInto(1, chunk);
-  EXPECT_EQ(table_.AtEndOfFile(1), 0);
+  table.ReadInto(1, chunk);
+  EXPECT_EQ(table.AtEndOfFile(1), 0);
 
   // One more byte would reach 2^31: the bytes move, the position stays, the file stays open.
   std::string one(1, '?');
-  EXPECT_FAILURE(table_.ReadInto(1, one), kBadRecordNumber);
+  EXPECT_FAILURE(table.ReadInto(1, one), kBadRecordNumber);
   EXPECT_EQ(one, std::string(1, '\0'));
-  EXPECT_FAILURE(table_.WriteFrom(1, "x"), kBadRecordNumber);
-  EXPECT_FAILURE(table_.WriteFrom(1, "y"), kBadRecordNumber);
-  EXPECT_TRUE(table_.LinuxPathOf(1).has_value());
-  std::ifstream in(dir_ / "big.sit", std::ios::binary);
-  in.seekg(kPositionLimit - 1);
-  EXPECT_EQ(in.get(), 'y') << "both writes went to the last byte below the limit";
+  EXPECT_FAILURE(table.WriteFrom(1, "x"), kBadRecordNumber);
+  EXPECT_FAILURE(table.WriteFrom(1, "y"), kBadRecordNumber);
+  EXPECT_TRUE(table.LinuxPathOf(1).has_value());
+  const SystemResult<int> reader = file_system.Open("big.sit", Access::kReadOnly);
+  ASSERT_TRUE(reader.ok());
+  std::string last(2, '?');
+  EXPECT_EQ(file_system.ReadAt(reader.value, last, kPositionLimit - 1).value, 2u);
+  EXPECT_EQ(last, std::string("y\0", 2)) << "both writes went to the last byte below the limit";
+  file_system.Close(reader.value);
 }
 
 TEST_F(FileTableTest, AReadOnlyFileOpensForReadingOnly) {

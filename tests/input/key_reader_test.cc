@@ -152,6 +152,18 @@ TEST(KeyReader, TheEndWaitTakesOneKeyOfARepeatingOne) {
   EXPECT_EQ(next->key, Key::kBeep);  // Up
 }
 
+TEST(KeyReader, TheEndWaitPausesOnTheTerminalsClockAndDropsWhatComesMeanwhile) {
+  Keyboard k;
+  k.terminal.TypeAt(100, "ab");
+  k.terminal.TypeAt(249, "c");
+  k.terminal.TypeAt(400, "z");
+  k.keys.WaitForOneKey(std::chrono::milliseconds(250));
+  EXPECT_EQ(k.terminal.pauses(), (std::vector<long long>{250}));
+  EXPECT_EQ(k.terminal.discarded(), "abc");
+  EXPECT_GE(k.terminal.NowMs(), 250);
+  EXPECT_EQ(k.terminal.unread(), "") << "the key after the pause ends the wait";
+}
+
 TEST(KeyReader, RedirectedInputEnds) {
   FakeTerminal terminal(ConsoleStart{.rows = 25, .cursor_row = 1, .input_redirected = true});
   Console console(kStart);

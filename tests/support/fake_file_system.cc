@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <deque>
+#include <iterator>
+#include <map>
+#include <span>
 #include <stdexcept>
 #include <utility>
 
@@ -32,6 +34,82 @@ std::vector<std::string> Split(const std::string& path) {
   return parts;
 }
 
+// A file's bytes: the runs written, apart and in order, over zeros that take no room, so a
+// file of gigabytes costs only what was written into it.
+class SparseBytes {
+ public:
+  std::int64_t size() const { return size_; }
+
+  std::size_t Read(std::span<char> out, std::int64_t offset) const {
+    if (offset >= size_) return 0;
+    const auto count =
+        static_cast<std::size_t>(std::min<std::int64_t>(std::ssize(out), size_ - offset));
+    std::fill_n(out.begin(), count, '\0');
+    const std::int64_t end = offset + static_cast<std::int64_t>(count);
+    for (auto run = First(offset); run != runs_.end() && run->first < end; ++run) {
+      const std::int64_t from = std::max(offset, run->first);
+      const std::int64_t to = std::min(end, RunEnd(run));
+      std::copy_n(run->second.begin() + (from - run->first), to - from,
+                  out.begin() + (from - offset));
+    }
+    return count;
+  }
+
+  void Write(std::span<const char> bytes, std::int64_t offset) {
+    if (bytes.empty()) return;
+    const std::int64_t end = offset + std::ssize(bytes);
+    // The runs it overlaps become one with it.
+    auto first = First(offset);
+    auto last = first;
+    std::int64_t start = offset;
+    std::int64_t stop = end;
+    while (last != runs_.end() && last->first < end) {
+      start = std::min(start, last->first);
+      stop = std::max(stop, RunEnd(last));
+      ++last;
+    }
+    std::string merged(static_cast<std::size_t>(stop - start), '\0');
+    for (auto run = first; run != last; ++run) {
+      std::copy(run->second.begin(), run->second.end(), merged.begin() + (run->first - start));
+    }
+    std::copy(bytes.begin(), bytes.end(), merged.begin() + (offset - start));
+    runs_.erase(first, last);
+    runs_.emplace(start, std::move(merged));
+    size_ = std::max(size_, end);
+  }
+
+  /// Cuts the bytes at `size`, or adds zeros up to it, as ftruncate does.
+  void Resize(std::int64_t size) {
+    size_ = size;
+    runs_.erase(runs_.lower_bound(size), runs_.end());
+    if (runs_.empty()) return;
+    auto& [start, bytes] = *std::prev(runs_.end());
+    if (start + std::ssize(bytes) > size) bytes.resize(static_cast<std::size_t>(size - start));
+  }
+
+  std::string Whole() const {
+    std::string whole(static_cast<std::size_t>(size_), '\0');
+    Read(whole, 0);
+    return whole;
+  }
+
+ private:
+  using Runs = std::map<std::int64_t, std::string>;
+
+  static std::int64_t RunEnd(Runs::const_iterator run) {
+    return run->first + std::ssize(run->second);
+  }
+  // The first run that ends after `offset`.
+  Runs::const_iterator First(std::int64_t offset) const {
+    auto run = runs_.upper_bound(offset);
+    if (run != runs_.begin() && RunEnd(std::prev(run)) > offset) --run;
+    return run;
+  }
+
+  std::int64_t size_ = 0;
+  Runs runs_;  // by offset
+};
+
 }  // namespace
 
 struct FakeFileSystem::Node {
@@ -39,7 +117,7 @@ struct FakeFileSystem::Node {
   unsigned mode = 0;
   std::uint64_t inode = 0;
   std::int64_t birth_time = 0;
-  std::string contents;  // a file's bytes
+  SparseBytes contents;  // a file's bytes
   std::string target;    // a link's target
   // A folder's entries, in the order they were made: listings come in no sorted order.
   std::vector<std::pair<std::string, std::shared_ptr<Node>>> children;
@@ -217,8 +295,13 @@ void FakeFileSystem::AddFile(const std::string& path, std::string contents, unsi
     found.node = MakeNode(Kind::kFile, mode);
     Place(path, found.node);
   }
-  found.node->contents = std::move(contents);
+  found.node->contents.Resize(0);
+  found.node->contents.Write(contents, 0);
   found.node->mode = mode;
+}
+
+void FakeFileSystem::SetSize(const std::string& path, std::int64_t size) {
+  Existing(path)->contents.Resize(size);
 }
 
 void FakeFileSystem::AddLink(const std::string& path, const std::string& target) {
@@ -246,7 +329,7 @@ void FakeFileSystem::SetBirthTime(const std::string& path, std::int64_t nanoseco
 std::optional<std::string> FakeFileSystem::Contents(const std::string& path) const {
   const Found found = Walk(path, true);
   if (found.node == nullptr || found.node->kind != Kind::kFile) return std::nullopt;
-  return found.node->contents;
+  return found.node->contents.Whole();
 }
 
 bool FakeFileSystem::Exists(const std::string& path) const {
@@ -411,11 +494,7 @@ SystemResult<std::size_t> FakeFileSystem::ReadAt(int fd, std::span<char> bytes,
     const Node& node = *found->second.node;
     if (node.kind == Kind::kDirectory) return Failed<std::size_t>(EISDIR);
     if (offset < 0) return Failed<std::size_t>(EINVAL);
-    const auto start = static_cast<std::size_t>(offset);
-    if (start >= node.contents.size()) return Succeeded(std::size_t{0});
-    const std::size_t count = std::min(bytes.size(), node.contents.size() - start);
-    std::memcpy(bytes.data(), node.contents.data() + start, count);
-    return Succeeded(count);
+    return Succeeded(node.contents.Read(bytes, offset));
   });
 }
 
@@ -427,10 +506,7 @@ SystemResult<std::size_t> FakeFileSystem::WriteAt(int fd, std::span<const char> 
       return Failed<std::size_t>(EBADF);
     }
     if (offset < 0) return Failed<std::size_t>(EINVAL);
-    std::string& contents = found->second.node->contents;
-    const auto start = static_cast<std::size_t>(offset);
-    if (contents.size() < start + bytes.size()) contents.resize(start + bytes.size(), '\0');
-    std::copy(bytes.begin(), bytes.end(), contents.begin() + static_cast<std::ptrdiff_t>(start));
+    found->second.node->contents.Write(bytes, offset);
     return Succeeded(bytes.size());
   });
 }
@@ -441,7 +517,7 @@ SystemResult<std::int64_t> FakeFileSystem::Size(int fd) {
     if (found == descriptors_.end()) return Failed<std::int64_t>(EBADF);
     const Node& node = *found->second.node;
     if (node.kind == Kind::kDirectory) return Succeeded(kFolderSize);
-    return Succeeded(static_cast<std::int64_t>(node.contents.size()));
+    return Succeeded(node.contents.size());
   });
 }
 
@@ -459,7 +535,7 @@ SystemStatus FakeFileSystem::Truncate(int fd) {
     if (found == descriptors_.end()) return SystemStatus{EBADF};
     // Linux's answer for a descriptor not open for writing.
     if (found->second.access == Access::kReadOnly) return SystemStatus{EINVAL};
-    found->second.node->contents.clear();
+    found->second.node->contents.Resize(0);
     return SystemStatus{};
   });
 }

@@ -70,6 +70,8 @@ class FakeFileSystem : public FileSystem {
   /// A FIFO: neither a file nor a folder.
   void AddSpecial(const std::string& path);
   void SetMode(const std::string& path, unsigned mode);
+  /// Cuts the file or grows it with zeros, as ftruncate does; the zeros take no memory.
+  void SetSize(const std::string& path, std::int64_t size);
   void SetBirthTime(const std::string& path, std::int64_t nanoseconds);
   void SetWorkingDirectory(const std::string& path) { working_directory_ = path; }
   void set_free_space(std::uint64_t bytes) { free_space_ = bytes; }

@@ -32,6 +32,15 @@ void FakeTerminal::Resize(TerminalSize size) {
   events_.resized = true;
 }
 
+void FakeTerminal::Pause(long long ms) {
+  pauses_.push_back(ms);
+  now_ms_ += ms;
+  while (!groups_.empty() && groups_.front().at_ms && *groups_.front().at_ms <= now_ms_) {
+    Type(groups_.front().bytes);
+    groups_.pop_front();
+  }
+}
+
 InputByte FakeTerminal::ReadInput(long long deadline_ms) {
   if (events_.resized || events_.continued) return {InputByte::Status::kSignal, 0};
   if (typed_.empty() && !groups_.empty() && groups_.front().at_ms &&

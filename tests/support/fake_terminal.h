@@ -32,6 +32,8 @@ class FakeTerminal : public Terminal {
   void WriteScreen(std::string_view bytes) override;
   void WriteOutput(std::string_view bytes) override { output_ += bytes; }
   long long NowMs() const override { return now_ms_; }
+  /// Moves the clock on at once; groups due by then are typed, waiting to be read.
+  void Pause(long long ms) override;
   InputByte ReadInput(long long deadline_ms) override;
   void DiscardInput() override;
   TerminalEvents TakeEvents() override { return std::exchange(events_, {}); }
@@ -63,6 +65,8 @@ class FakeTerminal : public Terminal {
   std::string unread() const;
   /// Keys thrown away by DiscardInput.
   const std::string& discarded() const { return discarded_; }
+  /// Each pause the program took, in milliseconds.
+  const std::vector<long long>& pauses() const { return pauses_; }
   /// How often the program blocked for a key.
   int blocking_reads() const { return blocking_reads_; }
   int give_backs() const { return give_backs_; }
@@ -87,6 +91,7 @@ class FakeTerminal : public Terminal {
   std::vector<std::string> screen_writes_;
   std::string output_;
   std::string discarded_;
+  std::vector<long long> pauses_;
   int blocking_reads_ = 0;
   int give_backs_ = 0;
   int takes_ = 0;
