@@ -32,7 +32,7 @@ section() {
 }
 
 for name in NAME SYNOPSIS DESCRIPTION USAGE KEYS "FILE NAMES" "EXIT STATUS" ENVIRONMENT FILES \
-  EXAMPLES NOTES; do
+  EXAMPLES NOTES COPYRIGHT; do
   [ -n "$(section "$name")" ] || fail "no section $name"
 done
 
@@ -100,5 +100,10 @@ grep -qxF '.B fixed.sit' <<<"$(section FILES)" || fail "fixed.sit is not in FILE
 examples=$(section EXAMPLES)
 grep -q '| kelmar$' <<<"$examples" || fail "no piped input in EXAMPLES"
 grep -q 'iconv -f CP437 -t UTF-8' <<<"$examples" || fail "no iconv in EXAMPLES"
+
+grep -q '^MIT licence' <<<"$(section COPYRIGHT)" && grep -qx '.B LICENSE' <<<"$(section COPYRIGHT)" ||
+  fail "COPYRIGHT does not name the MIT licence and LICENSE"
+grep -qF "$(grep -m1 '^Copyright (c)' "$source_dir/LICENSE")." <<<"$(section COPYRIGHT)" ||
+  fail "COPYRIGHT does not carry the copyright line of LICENSE"
 
 finish "manual page: lint-clean, every key and exit code documented"
