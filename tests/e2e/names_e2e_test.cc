@@ -225,7 +225,8 @@ OptionRun RunOnTerminal(const char* option) {
   }
   close(out[1]);
   char buffer[4096];
-  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) run.printed.append(buffer, n);
+  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;)
+    run.printed.append(buffer, static_cast<std::size_t>(n));
   close(out[0]);
   int status = 0;
   EXPECT_EQ(waitpid(pid, &status, 0), pid);
