@@ -1,18 +1,21 @@
 #!/usr/bin/env bash
 # Start-up against its floor: each of kelmar's short runs beside the plainest command that
-# does the same output, timed by hyperfine in this one run (medians, no shell between), and
+# does the same output, timed by hyperfine in this one run (no shell between; in rounds, so
+# that a change of the machine's load falls on all three alike: the median of each round's
+# medians, and the median of the rounds' ratios), and
 # the peak memory of each run by /usr/bin/time. Targets: the prompt within 1.15x `printf` of
 # it, /H within 1.15x `cat` of a 3.5 KB file, --version within 1.2x `true`, the 1 MiB repair
 # within 1.05x `dd bs=2000`, and at most 2 MiB peak memory. The same runs of a build with the
 # shared C++ runtime (-DKELMAR_STATIC_RUNTIME=OFF) stand beside them, for what linking the
 # runtime in buys.
 #
-#   bench/startup.sh [RUNS]      (default 300)
+#   bench/startup.sh [ROUNDS [RUNS]]      (default 15 rounds of 40 runs each)
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 . "$root/bench/require.sh"
 require cmake hyperfine /usr/bin/time
-runs=${1:-300}
+rounds=${1:-15}
+runs=${2:-40}
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/kelmar-startup.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -44,18 +47,25 @@ pairs=(
 median_of() {  # median_of CSV ROW: the median in ms of the ROW-th command
   awk -F, -v row="$2" 'NR == row + 1 { printf "%.3f", $4 * 1000 }' "$1"
 }
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+echo "$rounds rounds of $runs runs each; times are medians, ratios the median of the rounds' ratios"
 printf '%-16s %10s %10s %10s %8s %8s  %s\n' run static shared peer static shared target
 for pair in "${pairs[@]}"; do
   IFS='|' read -r name command peer target <<<"$pair"
-  setsid -w hyperfine -N -i --style none --warmup 20 --runs "$runs" --export-csv "$work/t.csv" \
-    "${command//%k/$static}" "${command//%k/$shared}" "$peer" </dev/null >/dev/null 2>&1 ||
-    { echo "hyperfine failed on: $name" >&2; exit 1; }
-  s=$(median_of "$work/t.csv" 1)
-  d=$(median_of "$work/t.csv" 2)
-  p=$(median_of "$work/t.csv" 3)
-  awk -v n="$name" -v s="$s" -v d="$d" -v p="$p" -v t="$target" 'BEGIN {
-    printf "%-16s %8.3fms %8.3fms %8.3fms %7.2fx %7.2fx  %.2fx %s\n", n, s, d, p, s / p, d / p, t,
-      (s / p <= t ? "met" : "MISSED") }'
+  : >"$work/rounds"
+  for ((round = 0; round < rounds; round++)); do
+    setsid -w hyperfine -N -i --style none --warmup 5 --runs "$runs" --export-csv "$work/t.csv" \
+      "${command//%k/$static}" "${command//%k/$shared}" "$peer" </dev/null >/dev/null 2>&1 ||
+      { echo "hyperfine failed on: $name" >&2; exit 1; }
+    echo "$(median_of "$work/t.csv" 1) $(median_of "$work/t.csv" 2) $(median_of "$work/t.csv" 3)" \
+      >>"$work/rounds"
+  done
+  column() { awk -v c="$1" '{ print $c }' "$work/rounds" | median; }
+  ratio() { awk -v c="$1" '{ print $c / $3 }' "$work/rounds" | median; }
+  awk -v n="$name" -v s="$(column 1)" -v d="$(column 2)" -v p="$(column 3)" -v rs="$(ratio 1)" \
+    -v rd="$(ratio 2)" -v t="$target" 'BEGIN {
+    printf "%-16s %8.3fms %8.3fms %8.3fms %7.2fx %7.2fx  %.2fx %s\n", n, s, d, p, rs, rd, t,
+      (rs <= t ? "met" : "MISSED") }'
 done
 
 peak() {  # peak COMMAND...: the peak resident memory in KiB
