@@ -13,6 +13,8 @@
 #   bench/names.sh [RUNS]      (default 11)
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+. "$root/bench/require.sh"
+require cmake strace
 runs=${1:-11}
 
 build="$root/build/release"

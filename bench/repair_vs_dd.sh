@@ -8,6 +8,8 @@
 #   bench/repair_vs_dd.sh [RUNS]      (default 7)
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+. "$root/bench/require.sh"
+require cmake /usr/bin/time
 runs=${1:-7}
 
 build="$root/build/release"

@@ -11,6 +11,7 @@ import os
 import pty
 import re
 import select
+import shutil
 import struct
 import sys
 import tempfile
@@ -93,6 +94,8 @@ def title_glyph_bytes(binary_dir):
 
 
 def main():
+    if shutil.which("strace") is None:
+        sys.exit("terminal_bytes.py: missing strace (apt-get install --no-install-recommends strace)")
     work = tempfile.mkdtemp(prefix="kelmar-bench-")
     with open(os.path.join(work, "FONTS.SIT"), "wb") as f:
         f.write(bytes(i % 251 for i in range(5000)))

@@ -5,6 +5,8 @@
 #   bench/terminal_bytes.sh [PEER-COMMIT]
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+. "$root/bench/require.sh"
+require cmake git python3 strace
 peer=${1:-$(git -C "$root" merge-base HEAD main)}
 out=$(mktemp -d /tmp/kelmar-bytes-XXXXXX)
 trap 'rm -rf "$out"' EXIT

@@ -11,13 +11,15 @@
 
 int main(int argc, char** argv) {
   kelmar::OpenClosedStandardStreams();
-  const std::string tail = kelmar::CommandTail(argc, argv);
-  // Before the terminal is touched: --version draws nothing and changes no setting.
-  if (kelmar::WantsVersion(tail)) {
-    const std::string line = kelmar::VersionLine();
-    const bool written = std::fwrite(line.data(), 1, line.size(), stdout) == line.size();
+  // Before the terminal is touched: --version and --help draw nothing and change no setting.
+  const kelmar::LinuxOption option = kelmar::ReadLinuxOption(argc, argv);
+  if (option != kelmar::LinuxOption::kNone) {
+    const std::string text =
+        option == kelmar::LinuxOption::kVersion ? kelmar::VersionLine() : kelmar::UsageText();
+    const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
     return written && std::fflush(stdout) == 0 ? 0 : 1;
   }
+  const std::string tail = kelmar::CommandTail(argc, argv);
   kelmar::InstallSignalHandlers();
   kelmar::PosixTerminal terminal;
   const kelmar::TerminalSignals terminal_signals(terminal);

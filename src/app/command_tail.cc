@@ -4,7 +4,10 @@
 
 namespace kelmar {
 
-std::string CommandTail(int argc, const char* const* argv) {
+namespace {
+
+// The tail rules, with or without the upper-casing.
+std::string Tail(int argc, const char* const* argv, bool upper_case) {
   std::string joined;
   for (int i = 1; i < argc; ++i) {
     if (i > 1) joined += ' ';
@@ -18,10 +21,21 @@ std::string CommandTail(int argc, const char* const* argv) {
   for (std::size_t i = begin; i < joined.size() && tail.size() < kMaxCommandTail; ++i) {
     char c = joined[i];
     if (c == '\r' || c == '\0') break;
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (upper_case && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     tail += c;
   }
   return tail;
+}
+
+}  // namespace
+
+std::string CommandTail(int argc, const char* const* argv) { return Tail(argc, argv, true); }
+
+LinuxOption ReadLinuxOption(int argc, const char* const* argv) {
+  const std::string tail = Tail(argc, argv, false);
+  if (tail == "--version") return LinuxOption::kVersion;
+  if (tail == "--help") return LinuxOption::kHelp;
+  return LinuxOption::kNone;
 }
 
 bool WantsHelp(std::string_view tail) {
@@ -42,9 +56,19 @@ bool WantsHelp(std::string_view tail) {
   return false;
 }
 
-bool WantsVersion(std::string_view tail) { return tail == "--VERSION"; }
-
 std::string VersionLine() { return std::string("kelmar ") + KELMAR_VERSION + "\n"; }
+
+std::string UsageText() {
+  return "Usage: kelmar [NAME[.sit] | /H | --version]\n"
+         "Repairs the header of the archive NAME.sit into fixed.sit in this directory;\n"
+         "without NAME, lists the archives here and asks for one.\n"
+         "\n"
+         "  /H, -h, '?'  show the title screen, the program's own help\n"
+         "  --version    print the version\n"
+         "  --help       print this text\n"
+         "\n"
+         "Keys, name rules and exit codes: man kelmar\n";
+}
 
 std::string DeriveBaseName(std::string_view tail) {
   constexpr std::string_view kExtension = ".SIT";

@@ -19,11 +19,17 @@ std::string CommandTail(int argc, const char* const* argv);
 /// "/HOME/ME/FONTS" asks for no help while "/H" and "TIMES-HELV" do.
 bool WantsHelp(std::string_view tail);
 
-/// True for a tail of exactly "--version" (upper-cased, as CommandTail gives it).
-bool WantsVersion(std::string_view tail);
+/// The two Linux options. Each is a tail of exactly "--version" or "--help" as typed, read
+/// before the upper-casing, so "--VERSION" is a name to repair and "--HELP" asks for the title
+/// screen as any "-H" does.
+enum class LinuxOption { kNone, kVersion, kHelp };
+LinuxOption ReadLinuxOption(int argc, const char* const* argv);
 
 /// What --version prints: "kelmar " and the version, with a line feed.
 std::string VersionLine();
+
+/// What --help prints, in UTF-8: the synopsis, what the program does, where the rest is.
+std::string UsageText();
 
 /// The tail without a trailing ".SIT", or the whole tail.
 std::string DeriveBaseName(std::string_view tail);

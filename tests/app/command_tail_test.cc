@@ -98,15 +98,51 @@ TEST(WantsHelp, Table) {
   EXPECT_FALSE(WantsHelp(TailOf({"/tmp/hx/FONTS"})));
 }
 
-TEST(WantsVersion, ExactlyTheOneWord) {
-  EXPECT_TRUE(WantsVersion(TailOf({"--version"})));
-  EXPECT_TRUE(WantsVersion(TailOf({"  --version"})));
-  EXPECT_TRUE(WantsVersion(TailOf({"--VERSION"})));
-  EXPECT_FALSE(WantsVersion(TailOf({"--version", "x"})));
-  EXPECT_FALSE(WantsVersion(TailOf({"--version "})));
-  EXPECT_FALSE(WantsVersion(TailOf({"-version"})));
-  EXPECT_FALSE(WantsVersion(TailOf({})));
+LinuxOption OptionOf(std::vector<const char*> args) {
+  args.insert(args.begin(), "kelmar");
+  return ReadLinuxOption(static_cast<int>(args.size()), args.data());
+}
+
+TEST(ReadLinuxOption, ExactlyTheOneWordAsTyped) {
+  struct Case {
+    std::vector<const char*> args;
+    LinuxOption option;
+  };
+  const Case kCases[] = {
+      {{"--version"}, LinuxOption::kVersion},
+      {{"  --version"}, LinuxOption::kVersion},  // leading blanks skipped, as in every tail
+      {{"--help"}, LinuxOption::kHelp},
+      {{"--VERSION"}, LinuxOption::kNone},  // matched as typed: a name like any other
+      {{"--Help"}, LinuxOption::kNone},
+      {{"--version", "x"}, LinuxOption::kNone},
+      {{"--help", "--version"}, LinuxOption::kNone},
+      {{"--version "}, LinuxOption::kNone},
+      {{"--help\r"}, LinuxOption::kHelp},  // the tail ends at a carriage return
+      {{"-version"}, LinuxOption::kNone},
+      {{"-help"}, LinuxOption::kNone},
+      {{}, LinuxOption::kNone},
+  };
+  for (const Case& c : kCases) {
+    EXPECT_EQ(OptionOf(c.args), c.option) << (c.args.empty() ? "(none)" : c.args[0]);
+  }
   EXPECT_FALSE(WantsHelp(TailOf({"--version"})));
+  // "--HELP" is no Linux option, but it holds "-H": the title screen, as before.
+  EXPECT_TRUE(WantsHelp(TailOf({"--HELP"})));
+}
+
+TEST(UsageText, SynopsisFirstThenTheTitleScreenAndTheManualPage) {
+  const std::string text = UsageText();
+  EXPECT_EQ(text.substr(0, text.find('\n')), "Usage: kelmar [NAME[.sit] | /H | --version]");
+  EXPECT_NE(text.find("fixed.sit"), std::string::npos);
+  EXPECT_NE(text.find("/H"), std::string::npos);
+  EXPECT_NE(text.find("man kelmar"), std::string::npos);
+  EXPECT_EQ(text.back(), '\n');
+  EXPECT_EQ(text.find('\r'), std::string::npos) << "Linux line ends, not the screen's CR LF";
+  // Each line fits an 80-column terminal without wrapping.
+  for (std::size_t begin = 0, end; (end = text.find('\n', begin)) != std::string::npos;
+       begin = end + 1) {
+    EXPECT_LT(end - begin, 80u) << text.substr(begin, end - begin);
+  }
 }
 
 TEST(DeriveBaseName, Table) {

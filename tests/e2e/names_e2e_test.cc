@@ -1,5 +1,5 @@
 // Linux names on the command line and at the prompt, stable aliases, paths that look like
-// switches, and --version.
+// switches, --version and --help.
 #include <fcntl.h>
 #include <pty.h>
 #include <sys/ioctl.h>
@@ -7,12 +7,15 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
+#include "app/command_tail.h"
 #include "files/file_system.h"
 #include "scenario.h"
 #include "support/temp_dir.h"
@@ -201,40 +204,99 @@ TEST(NamesE2e, VersionPrintsOneLineAndTouchesNoTerminal) {
   EXPECT_EQ(session.cursor_column(), 1);
 }
 
-TEST(NamesE2e, VersionSendsNotAByteToTheControllingTerminal) {
-  // The terminal is the child's controlling one and stays open here, so whatever the run
-  // writes to it, through /dev/tty as well, waits to be read.
+// What `kelmar OPTION` printed to a pipe, run with a pseudo-terminal as its controlling
+// terminal, standard input and standard error. The terminal stays open here, so whatever the run
+// writes to it, through /dev/tty as well, waits to be read.
+struct OptionRun {
+  std::string printed;
+  int status = -1;
+  std::string terminal_bytes;
+  bool settings_kept = false;  // what `stty -g` shows, before and after
+};
+
+OptionRun RunOnTerminal(const char* option) {
+  OptionRun run;
   int master = -1;
   int slave = -1;
-  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  EXPECT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  termios before{};
+  EXPECT_EQ(tcgetattr(slave, &before), 0);
   int out[2];
-  ASSERT_EQ(pipe(out), 0);
+  EXPECT_EQ(pipe(out), 0);
   const std::string binary =
       (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "kelmar").string();
   const pid_t pid = fork();
-  ASSERT_NE(pid, -1);
+  EXPECT_NE(pid, -1);
   if (pid == 0) {
     setsid();
     ioctl(slave, TIOCSCTTY, 0);
     dup2(slave, 0);
     dup2(out[1], 1);
     dup2(slave, 2);
-    execl(binary.c_str(), binary.c_str(), "--version", static_cast<char*>(nullptr));
+    execl(binary.c_str(), binary.c_str(), option, static_cast<char*>(nullptr));
     _exit(127);
   }
   close(out[1]);
-  std::string printed;
-  char buffer[256];
-  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) printed.append(buffer, n);
+  char buffer[4096];
+  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;)
+    run.printed.append(buffer, static_cast<std::size_t>(n));
   close(out[0]);
   int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  EXPECT_EQ(printed, std::string("kelmar ") + KELMAR_VERSION + "\n");
+  EXPECT_EQ(waitpid(pid, &status, 0), pid);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   fcntl(master, F_SETFL, O_NONBLOCK);
-  EXPECT_EQ(read(master, buffer, sizeof buffer), -1) << "bytes reached the terminal";
+  for (ssize_t n; (n = read(master, buffer, sizeof buffer)) > 0;) {
+    run.terminal_bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+  termios after{};
+  EXPECT_EQ(tcgetattr(slave, &after), 0);
+  run.settings_kept = before.c_iflag == after.c_iflag && before.c_oflag == after.c_oflag &&
+                      before.c_cflag == after.c_cflag && before.c_lflag == after.c_lflag &&
+                      std::memcmp(before.c_cc, after.c_cc, sizeof before.c_cc) == 0 &&
+                      cfgetispeed(&before) == cfgetispeed(&after) &&
+                      cfgetospeed(&before) == cfgetospeed(&after);
   close(master);
   close(slave);
+  return run;
+}
+
+TEST(NamesE2e, VersionAndHelpSendNotAByteToTheControllingTerminal) {
+  struct Case {
+    const char* option;
+    std::string printed;
+  };
+  const Case kCases[] = {
+      {"--version", std::string("kelmar ") + KELMAR_VERSION + "\n"},
+      {"--help", UsageText()},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.option);
+    const OptionRun run = RunOnTerminal(c.option);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.printed, c.printed);
+    EXPECT_EQ(run.terminal_bytes, "") << "bytes reached the terminal";
+    EXPECT_TRUE(run.settings_kept) << "the terminal's settings changed";
+  }
+}
+
+TEST(NamesE2e, HelpThroughAPipeToHeadGivesTheSynopsis) {
+  const std::string binary =
+      (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "kelmar").string();
+  FILE* pipe = popen(("'" + binary + "' --help </dev/null | head -1").c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string line;
+  char buffer[256];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) line.append(buffer, n);
+  EXPECT_EQ(pclose(pipe), 0);
+  EXPECT_EQ(line, "Usage: kelmar [NAME[.sit] | /H | --version]\n");
+}
+
+TEST(NamesE2e, UpperCaseVersionIsANameToRepair) {
+  // The Linux options are matched as typed: "--VERSION" names an archive, which is not there.
+  TempDir dir;
+  PtySession session(InDirectory(dir.path(), {"--VERSION"}));
+  ExpectEnded(session, 1);
+  ExpectFailureScreen(session);
 }
 
 }  // namespace

@@ -147,8 +147,11 @@ TEST_F(TerminalAtThePromptE2e, AStopOrASignalLeavesNoFunctionKeyLineBehind) {
 
   session.Kill(SIGTSTP);
   ASSERT_TRUE(session.WaitStopped()) << session.Dump();
-  ASSERT_TRUE(session.WaitUntil([&] { return session.screen().cursor_visible(); }));
-  EXPECT_EQ(session.RowBytes(25), Padded("")) << session.Dump();
+  // The cursor was visible before the stop too, so wait for the row itself: the give-back's
+  // bytes may still be on their way when the stop is seen.
+  ASSERT_TRUE(session.WaitUntil([&] {
+    return session.RowBytes(25) == Padded("") && session.screen().cursor_visible();
+  })) << session.Dump();
   EXPECT_EQ(session.cursor_row(), 8);
   EXPECT_EQ(session.cursor_column(), 20);
 

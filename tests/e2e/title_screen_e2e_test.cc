@@ -5,7 +5,7 @@ namespace kelmar::testing {
 namespace {
 
 TEST(TitleScreenE2e, HelpRequestsDrawTheRowsAndGiveTheTerminalBack) {
-  for (const char* request : {"/H", "-h", "--help", "?", "fonts /h"}) {
+  for (const char* request : {"/H", "-h", "--HELP", "?", "fonts /h"}) {
     SCOPED_TRACE(request);
     TempDir dir;
     // Something on the screen before the run, with the cursor below it.

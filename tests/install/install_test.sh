@@ -19,6 +19,10 @@ cmp -s "$prefix/share/man/man1/kelmar.1" "$source_dir/doc/kelmar.1" ||
   fail "share/man/man1/kelmar.1 is not doc/kelmar.1"
 cmp -s "$prefix/share/doc/kelmar/README.md" "$source_dir/README.md" ||
   fail "share/doc/kelmar/README.md is not README.md"
+cmp -s "$prefix/share/doc/kelmar/changelog" "$source_dir/CHANGELOG.md" ||
+  fail "share/doc/kelmar/changelog is not CHANGELOG.md"
+grep -qxF "Copyright: 2026 the KELMAR authors" "$prefix/share/doc/kelmar/copyright" ||
+  fail "share/doc/kelmar/copyright lacks the copyright line"
 if command -v man >/dev/null; then
   found=$(MANPATH="$prefix/share/man" man -w kelmar 2>&1)
   [ "$found" = "$prefix/share/man/man1/kelmar.1" ] || fail "man -w kelmar gives: $found"
@@ -33,4 +37,4 @@ status=$?
 check_title_rows "$tmp/title.out" || fail "kelmar /H did not write the title rows"
 [ -z "$(ls -A "$tmp/work")" ] || fail "kelmar /H left files: $(ls -A "$tmp/work")"
 
-finish "install: bin/kelmar, share/man/man1/kelmar.1, share/doc/kelmar/README.md; kelmar /H runs"
+finish "install: bin/kelmar, share/man/man1/kelmar.1, README.md, changelog and copyright; kelmar /H runs"

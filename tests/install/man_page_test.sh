@@ -32,7 +32,7 @@ section() {
 }
 
 for name in NAME SYNOPSIS DESCRIPTION USAGE KEYS "FILE NAMES" "EXIT STATUS" ENVIRONMENT FILES \
-  EXAMPLES NOTES; do
+  EXAMPLES NOTES COPYRIGHT; do
   [ -n "$(section "$name")" ] || fail "no section $name"
 done
 
@@ -71,6 +71,10 @@ Ctrl-PgDn|
 Shift-Tab|
 F1 to F12|
 KEYS
+# Every row of the key table says what its key does: no empty action, none left to a span.
+while IFS='|' read -r key control action; do
+  [ -n "$action" ] && [ "$action" != '\^' ] || fail "the KEYS row \"$key|$control\" has no action"
+done < <(sed -n '/^_$/,/^\.TE/p' <<<"$keys" | grep -E '^[^|]*\|[^|]*\|')
 # Keys that exist only as control characters, and the control characters that only beep.
 for control in Ctrl-T Ctrl-J Ctrl-G Ctrl-L 'Ctrl-^' Ctrl-_; do
   grep -qE "^[^|]*\|$(printf '%s' "$control" | sed 's/[]^\\.*$[]/\\&/g')\|" <<<"$keys" ||
@@ -81,13 +85,18 @@ for modifier in Shift Ctrl Alt; do
 done
 grep -q "Alt with a letter" <<<"$keys" || fail "Alt with a letter is not in the table"
 
-# Exit codes: every one the program names, and those of the signals from outside.
+# Exit codes, both ways: the codes the program's exit constants name are those that EXIT
+# STATUS lists, and those of the README's table, no more and no fewer; then the signals.
 exit_status=$(section "EXIT STATUS")
-codes=$(grep -rhoE 'constexpr int kExit[A-Za-z]+ = [0-9]+' "$source_dir/src" | awk '{print $NF}')
+codes=$(grep -rhoE 'constexpr int kExit[A-Za-z]+ = [0-9]+' "$source_dir/src" | awk '{print $NF}' |
+  sort -un)
 [ -n "$codes" ] || fail "no exit codes found in the sources"
-for code in $codes 255; do
-  grep -qxE "\.B $code" <<<"$exit_status" || fail "exit code $code is not in EXIT STATUS"
-done
+documented=$(sed -n 's/^\.B \([0-9][0-9]*\)$/\1/p' <<<"$exit_status" | sort -un)
+[ "$documented" = "$codes" ] ||
+  fail "EXIT STATUS lists $(echo $documented), the sources name $(echo $codes)"
+in_readme=$(sed -n 's/^| \([0-9][0-9]*\) |.*/\1/p' "$source_dir/README.md" | sort -un)
+[ "$in_readme" = "$codes" ] ||
+  fail "the README's exit codes are $(echo $in_readme), the sources name $(echo $codes)"
 grep -qF '.BR 128 + n' <<<"$exit_status" || fail "128 + n is not in EXIT STATUS"
 for signal in "129 for SIGHUP" "130 for SIGINT" "131 for SIGQUIT" "143 for SIGTERM"; do
   grep -qF "$signal" <<<"$(tr '\n' ' ' <<<"$exit_status")" || fail "\"$signal\" is not in EXIT STATUS"
@@ -100,5 +109,10 @@ grep -qxF '.B fixed.sit' <<<"$(section FILES)" || fail "fixed.sit is not in FILE
 examples=$(section EXAMPLES)
 grep -q '| kelmar$' <<<"$examples" || fail "no piped input in EXAMPLES"
 grep -q 'iconv -f CP437 -t UTF-8' <<<"$examples" || fail "no iconv in EXAMPLES"
+
+grep -q '^MIT licence' <<<"$(section COPYRIGHT)" && grep -qx '.B LICENSE' <<<"$(section COPYRIGHT)" ||
+  fail "COPYRIGHT does not name the MIT licence and LICENSE"
+grep -qF "$(grep -m1 '^Copyright (c)' "$source_dir/LICENSE")." <<<"$(section COPYRIGHT)" ||
+  fail "COPYRIGHT does not carry the copyright line of LICENSE"
 
 finish "manual page: lint-clean, every key and exit code documented"

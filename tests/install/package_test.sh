@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# The Debian package that CPack makes from the build: its files, its control fields, and a
-# kelmar and manual page that work once unpacked. Skipped (exit 77) where dpkg-deb is missing.
-# Usage: package_test.sh BUILD_DIR SOURCE_DIR VERSION CPACK
+# The Debian package that CPack makes from the build: its files laid out as policy asks, its
+# control fields, a hardened program, and a kelmar and manual page that work once unpacked.
+# Skipped (exit 77) where dpkg-deb is missing.
+# Usage: package_test.sh PACKAGE_DIR SOURCE_DIR VERSION MAINTAINER
 set -uo pipefail
-build=$1
+package_dir=$1
 source_dir=$2
 version=$3
-cpack=$4
+maintainer=$4
 if ! command -v dpkg-deb >/dev/null; then
   echo "SKIP: dpkg-deb is missing, so no Debian package can be made or read here"
   exit 77
@@ -16,22 +17,24 @@ fi
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
-"$cpack" -G DEB --config "$build/CPackConfig.cmake" -B "$tmp/out" >"$tmp/cpack.log" 2>&1 ||
-  { cat "$tmp/cpack.log" >&2; echo "FAIL: cpack" >&2; exit 1; }
-deb=$(ls "$tmp"/out/*.deb)
-[ "$(basename "$deb")" = "kelmar_${version}_$(dpkg --print-architecture).deb" ] ||
+deb=$(ls "$package_dir"/kelmar_*.deb) || { echo "FAIL: no package in $package_dir" >&2; exit 1; }
+[ "$(basename "$deb")" = "kelmar_${version}-1_$(dpkg --print-architecture).deb" ] ||
   fail "package file $(basename "$deb")"
 
+doc=./usr/share/doc/kelmar
 files=$(dpkg-deb -c "$deb" | awk '{print $6}')
-for path in ./usr/bin/kelmar ./usr/share/man/man1/kelmar.1.gz ./usr/share/doc/kelmar/README.md; do
+for path in ./usr/bin/kelmar ./usr/share/man/man1/kelmar.1.gz $doc/README.md.gz $doc/copyright \
+  $doc/changelog.gz $doc/changelog.Debian.gz; do
   grep -qxF "$path" <<<"$files" || fail "$path is not in the package"
 done
-! grep -qxF ./usr/share/man/man1/kelmar.1 <<<"$files" || fail "the manual page is not gzipped"
+for path in ./usr/share/man/man1/kelmar.1 $doc/README.md $doc/changelog $doc/changelog.Debian; do
+  ! grep -qxF "$path" <<<"$files" || fail "$path is not gzipped"
+done
 
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = kelmar ] || fail "Package: $(field Package)"
-[ "$(field Version)" = "$version" ] || fail "Version: $(field Version)"
-[ "$(field Maintainer)" = "KELMAR developers <kelmar@localhost>" ] || fail "Maintainer: $(field Maintainer)"
+[ "$(field Version)" = "$version-1" ] || fail "Version: $(field Version)"
+[ "$(field Maintainer)" = "$maintainer" ] || fail "Maintainer: $(field Maintainer), not $maintainer"
 grep -q '\.SIT archive' <<<"$(field Description)" || fail "Description: $(field Description)"
 grep -qE '(^|, )libc6 \(>= [0-9.]+\)' <<<"$(field Depends)" ||
   fail "Depends, from the shared libraries, lacks libc6: $(field Depends)"
@@ -40,10 +43,42 @@ grep -qE '(^|, )libc6 \(>= [0-9.]+\)' <<<"$(field Depends)" ||
 dpkg-deb -x "$deb" "$tmp/root" || fail "dpkg-deb -x"
 gzip -dc "$tmp/root/usr/share/man/man1/kelmar.1.gz" | cmp -s - "$source_dir/doc/kelmar.1" ||
   fail "kelmar.1.gz is not doc/kelmar.1"
+unpacked=$tmp/root/usr/share/doc/kelmar
+gzip -dc "$unpacked/changelog.gz" | cmp -s - "$source_dir/CHANGELOG.md" ||
+  fail "changelog.gz is not CHANGELOG.md"
+gzip -dc "$unpacked/README.md.gz" | cmp -s - "$source_dir/README.md" ||
+  fail "README.md.gz is not README.md"
+# The packaging's changelog: this version, this maintainer, on the day CHANGELOG.md gives.
+entry=$(gzip -dc "$unpacked/changelog.Debian.gz")
+grep -qxF "kelmar ($version-1) unstable; urgency=medium" <<<"$entry" ||
+  fail "changelog.Debian.gz does not begin the entry of $version-1: $entry"
+day=$(sed -n "s/^## $version - \([0-9-]*\)$/\1/p" "$source_dir/CHANGELOG.md")
+grep -qxF " -- $maintainer  $(date -u -R -d "$day 00:00:00")" <<<"$entry" ||
+  fail "changelog.Debian.gz is not signed by $maintainer on $day: $entry"
+# Machine-readable copyright: the format line, the copyright and the whole licence of LICENSE.
+copyright=$unpacked/copyright
+[ "$(head -1 "$copyright")" = "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ] ||
+  fail "copyright does not name its format"
+grep -qxF "Copyright: 2026 the KELMAR authors" "$copyright" || fail "copyright lacks the copyright line"
+grep -qxF "License: Expat" "$copyright" || fail "copyright names no licence"
+licence=$(sed -n '/^Permission/,$p' "$source_dir/LICENSE" | sed -e 's/^$/./' -e 's/^/ /')
+[ "$(sed -n '/^ Permission/,$p' "$copyright")" = "$licence" ] ||
+  fail "copyright does not carry LICENSE's text"
+
+# Hardened as Debian builds: PIE, full RELRO (bind now), the stack protector and the fortified
+# libc calls, and no .comment section.
+program=$tmp/root/usr/bin/kelmar
+readelf -h "$program" | grep -qE 'Type: +DYN' || fail "kelmar is not position-independent"
+readelf -lW "$program" | grep -q GNU_RELRO || fail "kelmar has no RELRO segment"
+readelf -dW "$program" | grep -qE 'FLAGS_1.* NOW' || fail "kelmar is not bound now"
+symbols=$(readelf -sW --dyn-syms "$program")
+grep -q '__stack_chk_fail' <<<"$symbols" || fail "kelmar has no stack protector"
+grep -qE '__[a-z]+_chk@' <<<"$symbols" || fail "kelmar calls no fortified libc function"
+! readelf -SW "$program" | grep -qF .comment || fail "kelmar has a .comment section"
 mkdir "$tmp/work"
 (cd "$tmp/work" && setsid -w "$tmp/root/usr/bin/kelmar" /H </dev/null >"$tmp/title.out")
 status=$?
 [ "$status" -eq 0 ] || fail "the packaged kelmar /H exited $status"
 check_title_rows "$tmp/title.out" || fail "the packaged kelmar /H did not write the title rows"
 
-finish "package: $(basename "$deb") holds ./usr/bin/kelmar and ./usr/share/man/man1/kelmar.1.gz"
+finish "package: $(basename "$deb") holds a hardened kelmar, its manual page, copyright and changelogs"
