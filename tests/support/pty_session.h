@@ -25,6 +25,7 @@ struct PtyOptions {
   std::string start_text;                  // fed to the emulator first, to leave a cursor somewhere
   std::string typed_ahead;                 // typed before the program starts, under cooked mode
   bool hold_answers = false;               // the terminal's answers wait for ReleaseAnswers
+  std::string locale = "C.UTF-8";          // LC_ALL of the program
 };
 
 /// How the program ended.
