@@ -7,6 +7,7 @@
 //   ESC [ R ; C H        cursor to row R, column C (ESC [ R H for column 1)
 //   ESC [ N C            cursor N columns right
 //   ESC [ 2 J            erase the whole screen
+//   ESC [ 2 K            erase the cursor's row
 //   CR, LF               column 1; one row down, at the region's bottom a scroll
 // Text is UTF-8: each code page 437 byte as its Unicode character. No colour
 // is ever sent: the screen's one colour is the terminal's own. The sequences
@@ -28,6 +29,7 @@ constexpr char kWholeScreenRegion[] = "\x1b[r";
 constexpr char kCursorHidden[] = "\x1b[?25l";
 constexpr char kCursorShown[] = "\x1b[?25h";
 constexpr char kEraseScreen[] = "\x1b[2J";
+constexpr char kEraseRow[] = "\x1b[2K";
 constexpr std::uint8_t kBlank = ' ';
 
 std::size_t Utf8Length(std::uint8_t byte) {
@@ -75,9 +77,10 @@ ScreenRenderer::Want ScreenRenderer::WantAt(const Console& console, int row, int
     return {false, console.cell(screen_row, screen_column)};
   }
   // Untouched by the run: the terminal keeps its own, as long as its cells
-  // still stand where the run found them.
-  // The terminal scrolled as far as the window slid down.
-  bool in_place = untouched_ok_ && screen_row == row + window_.top - 1 && screen_column == column;
+  // still stand where the run found them and the run never drew over them (the function-key
+  // line on the terminal's last row, say). The terminal scrolled as far as the window slid down.
+  bool in_place = untouched_ok_ && screen_row == row + window_.top - 1 && screen_column == column &&
+                  !known_[Index(row, column)];
   return {in_place, kBlank};
 }
 
@@ -191,7 +194,13 @@ void ScreenRenderer::FollowClearOrScroll(const Console& console, std::string& ou
   const bool key_line = console.function_key_line_shown();
   const int text_rows = VisibleTextRows(size_, console.rows(), key_line);
   if (erase_next_ || console.clear_count() != clear_count_) {
-    // Whatever was there no longer matters: the rows drawn next do the rest.
+    // Whatever was there no longer matters: the rows drawn next do the rest. A shown
+    // function-key line goes first, so that a terminal that keeps the erased rows in its
+    // scrollback (tmux) keeps text only.
+    if (key_line_row_ > 0 && !erase_next_) {
+      MoveTo(key_line_row_, 1, out);
+      out += kEraseRow;
+    }
     out += kEraseScreen;
     std::fill(shown_.begin(), shown_.end(), kBlank);
     std::fill(known_.begin(), known_.end(), 1);

@@ -56,6 +56,8 @@ class PtySession {
                    std::chrono::milliseconds timeout = std::chrono::seconds(10));
   /// Waits for the program to end; the status says how.
   ExitStatus WaitExit(std::chrono::milliseconds timeout = std::chrono::seconds(20));
+  /// Whether the program has ended (as far as output pumped so far tells).
+  bool exited() const { return status_.has_value(); }
   /// Sends a signal to the program.
   void Kill(int signal_number);
   /// Waits until the program is stopped by a signal.

@@ -1,5 +1,6 @@
 #include "support/tmux_session.h"
 
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -68,7 +69,9 @@ TmuxSession::TmuxSession(const TmuxOptions& options) {
   status_ = options.cwd + "/.tmux-" + socket_ + ".status";
   std::ofstream(config_) << "set -g history-limit 10000\n"
                             "set -g status off\n";
-  std::string script = options.shell_before + "\nLC_ALL=" + Quoted(options.locale) + " " +
+  pid_file_ = options.cwd + "/.tmux-" + socket_ + ".pid";
+  std::string script = options.shell_before + "\nLC_ALL=" + Quoted(options.locale) + " sh -c " +
+                       Quoted("echo $$ >" + Quoted(pid_file_) + "; exec \"$0\" \"$@\"") + " " +
                        Quoted(KELMAR_BINARY_PATH);
   for (const std::string& arg : options.args) script += " " + Quoted(arg);
   // The pane stays as the program left it, with nothing more written, until the server goes.
@@ -82,6 +85,7 @@ TmuxSession::~TmuxSession() {
   Tmux({"kill-server"});
   std::remove(config_.c_str());
   std::remove(status_.c_str());
+  std::remove(pid_file_.c_str());
 }
 
 std::string TmuxSession::Tmux(const std::vector<std::string>& args) const {
@@ -155,6 +159,12 @@ std::optional<int> TmuxSession::WaitExit(std::chrono::milliseconds timeout) cons
       },
       timeout);
   return status;
+}
+
+void TmuxSession::Kill(int signal_number) const {
+  int pid = 0;
+  WaitUntil([&] { return static_cast<bool>(std::ifstream(pid_file_) >> pid); });
+  if (pid > 0) kill(pid, signal_number);
 }
 
 std::string TmuxSession::Dump() const {

@@ -55,6 +55,8 @@ class TmuxSession {
                          std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
   /// Waits for the program to end; its exit status, or nullopt when it does not end in time.
   std::optional<int> WaitExit(std::chrono::milliseconds timeout = std::chrono::seconds(20)) const;
+  /// Sends a signal to the program.
+  void Kill(int signal_number) const;
   /// The screen, for a failed assertion's message.
   std::string Dump() const;
 
@@ -64,7 +66,9 @@ class TmuxSession {
 
   std::string socket_;
   std::string config_;
-  std::string status_;  // the program's exit status, once it has ended
+  std::string status_;
+  std::string
+      pid_file_;  // the program's process id  // the program's exit status, once it has ended
 };
 
 }  // namespace kelmar::testing
