@@ -26,6 +26,8 @@ Console::Console(const ConsoleStart& start)
 void Console::StartAt(int row, int column) {
   row_ = std::clamp(row, 1, rows_);
   column_ = std::clamp(column, 1, kScreenColumns);
+  start_row_ = row_;
+  start_column_ = column_;
   scroll_pending_ = false;
   if (row_ == rows_) {
     // The function-key line is no place to write: the first use scrolls the
@@ -43,7 +45,11 @@ void Console::FirstUse() {
 
 void Console::ScrollTextArea() {
   scrolled_off_.push_back(RowText(1));
-  if (scrolled_off_.size() > kScrolledOffKept) scrolled_off_.pop_front();
+  scrolled_off_known_.emplace_back(known_.begin(), known_.begin() + kScreenColumns);
+  if (scrolled_off_.size() > kScrolledOffKept) {
+    scrolled_off_.pop_front();
+    scrolled_off_known_.pop_front();
+  }
   std::size_t row_bytes = kScreenColumns;
   std::size_t area = static_cast<std::size_t>(text_rows()) * row_bytes;
   std::copy(cells_.begin() + static_cast<std::ptrdiff_t>(row_bytes),
@@ -59,6 +65,11 @@ std::optional<std::string> Console::ScrolledOffRow(std::uint64_t number) const {
     return std::nullopt;
   }
   return scrolled_off_[scrolled_off_.size() - 1 - (scroll_count_ - number)];
+}
+
+std::optional<std::string> Console::ScrolledOffKnown(std::uint64_t number) const {
+  if (!ScrolledOffRow(number)) return std::nullopt;
+  return scrolled_off_known_[scrolled_off_known_.size() - 1 - (scroll_count_ - number)];
 }
 
 void Console::BlankRow(int row) {

@@ -84,6 +84,9 @@ class Console {
   /// Where the system's cursor stood when the run began, once known; the
   /// default is the last row. Only before the first use of the screen.
   void StartAt(int row, int column);
+  /// Where the run began: the terminal shows its own lines above this cell, and nothing from it on.
+  int start_row() const { return start_row_; }
+  int start_column() const { return start_column_; }
 
   /// The bells rung since the last call.
   int TakeBells() { return std::exchange(bells_, 0); }
@@ -114,6 +117,8 @@ class Console {
   /// The text of the row that scroll number `number` (from 1) moved off the top; the last
   /// kScrolledOffKept are kept, so that the terminal's scrollback can have them.
   std::optional<std::string> ScrolledOffRow(std::uint64_t number) const;
+  /// Which cells of that row were known (see known()): a byte 1 for each known, 0 for the others.
+  std::optional<std::string> ScrolledOffKnown(std::uint64_t number) const;
   static constexpr std::size_t kScrolledOffKept = 1000;
   /// How often the whole text area was blanked so far.
   std::uint64_t clear_count() const { return clear_count_; }
@@ -144,6 +149,9 @@ class Console {
   RedirectedOutput output_;
   std::uint64_t scroll_count_ = 0;
   std::deque<std::string> scrolled_off_;  // oldest first; the last is scroll number scroll_count_
+  std::deque<std::string> scrolled_off_known_;
+  int start_row_ = kScreenRows;
+  int start_column_ = 1;
   std::uint64_t clear_count_ = 0;
   int bells_ = 0;  // rung, not yet sounded
 };

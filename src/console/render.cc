@@ -128,24 +128,35 @@ void ScreenRenderer::Scroll(int rows, int bottom, std::string& out) {
             known_.begin() + static_cast<std::ptrdiff_t>(area), 1);
 }
 
-void ScreenRenderer::ScrollRowByRow(const Console& console, int bottom, std::string& out) {
-  // The row that leaves the window's top at scroll k is the one the text area moves off its top
-  // window_.top - 1 scrolls later, or, when that is yet to come, one still above the window.
-  const std::uint64_t now = console.scroll_count();
-  const auto above = static_cast<std::uint64_t>(window_.top - 1);
-  for (std::uint64_t k = scroll_count_ + 1; k <= now; ++k) {
-    const std::uint64_t leaving = k + above;
-    std::optional<std::string> text = leaving <= now
-                                          ? console.ScrolledOffRow(leaving)
-                                          : console.RowText(static_cast<int>(leaving - now));
-    if (text) {
-      for (int column = 1; column <= columns_; ++column) {
-        const auto byte =
-            static_cast<std::uint8_t>((*text)[static_cast<std::size_t>(window_.left + column - 2)]);
-        if (shown_[Index(1, column)] != byte) Put(1, column, byte, out);
-      }
+void ScreenRenderer::DrawLine(const Console& console, std::uint64_t line, int row,
+                              std::string& out) {
+  // Line n of the run's output stood on the text area's row 1 before scroll n moved it off.
+  const std::uint64_t scrolls = console.scroll_count();
+  std::optional<std::string> text;
+  std::optional<std::string> known;
+  if (line <= scrolls) {
+    text = console.ScrolledOffRow(line);
+    known = console.ScrolledOffKnown(line);
+  } else if (line - scrolls <= static_cast<std::uint64_t>(console.text_rows())) {
+    const int screen_row = static_cast<int>(line - scrolls);
+    text = console.RowText(screen_row);
+    known.emplace();
+    for (int column = 1; column <= kScreenColumns; ++column) {
+      known->push_back(console.known(screen_row, column) ? 1 : 0);
     }
-    Scroll(1, bottom, out);
+  }
+  if (!text || !known) return;  // too long ago to be kept
+  for (int column = 1; column <= columns_; ++column) {
+    const auto at = static_cast<std::size_t>(window_.left + column - 2);
+    const std::size_t i = Index(row, column);
+    auto byte = static_cast<std::uint8_t>((*text)[at]);
+    if ((*known)[at] == 0) {
+      // The terminal's own cell, still in place: it goes up as it is.
+      if (untouched_ok_ && !known_[i]) continue;
+      byte = kBlank;
+    }
+    if (known_[i] && shown_[i] == byte) continue;
+    Put(row, column, byte, out);
   }
 }
 
@@ -160,83 +171,104 @@ void ScreenRenderer::Put(int row, int column, std::uint8_t byte, std::string& ou
 
 std::string ScreenRenderer::Frame(const Console& console) {
   std::string out;
+  const bool key_line = console.function_key_line_shown();
+  const int text_rows = VisibleTextRows(size_, console.rows(), key_line);
   if (!taken_) {
     out += kAutowrapOff;
+    if (!erase_next_) TakeStart(console);
     taken_ = true;
+    text_rows_ = VisibleTextRows(size_, console.rows(), false);
     region_bottom_ = 0;
     SetRegion(size_.rows, out);
   }
-  FollowClearOrScroll(console, out);
   Window next = SlideWindow(window_, size_, console.rows(), console.cursor_row(),
-                            console.cursor_column(), console.function_key_line_shown());
-  if (next != window_) {
-    const int down = next.top - window_.top;
-    // Sliding down while the terminal shows text alone is a scroll of the whole terminal:
-    // its rows, the shell's own among them, go to the scrollback instead of being drawn over.
-    if (down > 0 && down <= size_.rows && next.left == window_.left && size_.rows > 1 &&
-        !console.function_key_line_shown() &&
-        VisibleTextRows(size_, console.rows(), false) == size_.rows) {
-      Scroll(down, size_.rows, out);
-    } else {
-      untouched_ok_ = false;
-    }
+                            console.cursor_column(), key_line);
+  if (erase_next_ || console.clear_count() != clear_count_) {
+    Erase(out);
+  } else {
+    FollowScroll(console, next, text_rows, out);
   }
   window_ = next;
+  clear_count_ = console.clear_count();
+  scroll_count_ = console.scroll_count();
+  text_rows_ = text_rows;
   for (int row = 1; row <= size_.rows; ++row) DrawRow(console, row, out);
-  const bool key_line = console.function_key_line_shown();
-  key_line_row_ =
-      key_line && VisibleTextRows(size_, console.rows(), key_line) < size_.rows ? size_.rows : 0;
+  key_line_row_ = key_line && text_rows < size_.rows ? size_.rows : 0;
   PlaceCursor(console, out);
   return out;
 }
 
-void ScreenRenderer::FollowClearOrScroll(const Console& console, std::string& out) {
-  const bool key_line = console.function_key_line_shown();
-  const int text_rows = VisibleTextRows(size_, console.rows(), key_line);
-  if (erase_next_ || console.clear_count() != clear_count_) {
-    // Whatever was there no longer matters: the rows drawn next do the rest. A shown
-    // function-key line goes first, so that a terminal that keeps the erased rows in its
-    // scrollback (tmux) keeps text only.
-    if (key_line_row_ > 0 && !erase_next_) {
-      MoveTo(key_line_row_, 1, out);
-      out += kEraseRow;
-    }
-    out += kEraseScreen;
-    std::fill(shown_.begin(), shown_.end(), kBlank);
-    std::fill(known_.begin(), known_.end(), 1);
-    if (erase_next_) untouched_ok_ = false;
-    erase_next_ = false;
-  } else if (console.scroll_count() != scroll_count_) {
-    Window next = SlideWindow(window_, size_, console.rows(), console.cursor_row(),
-                              console.cursor_column(), key_line);
-    // The terminal can scroll with the screen only while the window shows
-    // the text area's bottom row and stays where it was.
-    if (next == window_ && window_.top + text_rows - 1 == console.text_rows()) {
-      bool below_blank = !key_line;
-      for (std::size_t i = static_cast<std::size_t>(text_rows * columns_); i < shown_.size(); ++i) {
-        below_blank = below_blank && known_[i] && shown_[i] == kBlank;
-      }
-      // A whole-screen scroll sends the lines to the terminal's scrollback;
-      // it is the same picture when nothing shows below the text area.
-      int rows = static_cast<int>(std::min<std::uint64_t>(console.scroll_count() - scroll_count_,
-                                                          static_cast<std::uint64_t>(text_rows)));
-      // A region of one row cannot be trusted to scroll (xterm and tmux ignore one): the rows
-      // are drawn again instead.
-      const int bottom = below_blank ? size_.rows : text_rows;
-      if (bottom > 1) {
-        // More rows than the window has passed through it: each goes to the scrollback in turn.
-        const bool passed =
-            console.scroll_count() - scroll_count_ > static_cast<std::uint64_t>(text_rows);
-        if (passed) {
-          ScrollRowByRow(console, bottom, out);
-        } else {
-          Scroll(rows, bottom, out);
-        }
+void ScreenRenderer::TakeStart(const Console& console) {
+  // The terminal shows its own lines above where the run began and nothing from there on: those
+  // cells are known blank, so that only the shell's lines count as holding anything.
+  for (int row = 1; row <= size_.rows; ++row) {
+    for (int column = 1; column <= columns_; ++column) {
+      if (row > console.start_row() ||
+          (row == console.start_row() && column >= console.start_column())) {
+        shown_[Index(row, column)] = kBlank;
+        known_[Index(row, column)] = 1;
       }
     }
   }
-  clear_count_ = console.clear_count();
-  scroll_count_ = console.scroll_count();
+}
+
+void ScreenRenderer::Erase(std::string& out) {
+  // Whatever was there no longer matters: the rows drawn next do the rest. A shown
+  // function-key line goes first, so that a terminal that keeps the erased rows in its
+  // scrollback (tmux) keeps text only.
+  if (key_line_row_ > 0 && !erase_next_) {
+    MoveTo(key_line_row_, 1, out);
+    out += kEraseRow;
+  }
+  out += kEraseScreen;
+  std::fill(shown_.begin(), shown_.end(), kBlank);
+  std::fill(known_.begin(), known_.end(), 1);
+  if (erase_next_) untouched_ok_ = false;
+  erase_next_ = false;
+}
+
+void ScreenRenderer::FollowScroll(const Console& console, const Window& next, int text_rows,
+                                  std::string& out) {
+  // The line of the run's output on the terminal's top row, before and after this frame.
+  const std::uint64_t top = scroll_count_ + static_cast<std::uint64_t>(window_.top);
+  const std::uint64_t next_top = console.scroll_count() + static_cast<std::uint64_t>(next.top);
+  if (next_top == top && next.left == window_.left) return;
+  // Only a move down, the same columns and rows in view, is the terminal's own scroll; any other
+  // move draws the window anew over cells that no longer hold what the terminal had.
+  if (next_top < top || next.left != window_.left || text_rows != text_rows_) {
+    untouched_ok_ = false;
+    return;
+  }
+  bool below_blank = !console.function_key_line_shown();
+  for (std::size_t i = static_cast<std::size_t>(text_rows * columns_); i < shown_.size(); ++i) {
+    below_blank = below_blank && known_[i] && shown_[i] == kBlank;
+  }
+  // A whole-terminal scroll sends the lines to the terminal's scrollback; it is the same picture
+  // when nothing shows below the text area. A region of one row cannot be trusted to scroll
+  // (xterm and tmux ignore one): the rows are drawn again instead.
+  const int bottom = below_blank ? size_.rows : text_rows;
+  if (bottom < 2) {
+    untouched_ok_ = false;
+    return;
+  }
+  std::uint64_t lines = next_top - top;
+  if (bottom < size_.rows) {
+    // A region's rows reach no scrollback: what scrolled through it need not be drawn.
+    Scroll(static_cast<int>(std::min<std::uint64_t>(lines, static_cast<std::uint64_t>(bottom))),
+           bottom, out);
+    return;
+  }
+  // Each line is drawn before it scrolls off, so the scrollback holds every one, in order.
+  for (std::uint64_t line = top; lines > 0;) {
+    const int batch =
+        static_cast<int>(std::min<std::uint64_t>(lines, static_cast<std::uint64_t>(bottom)));
+    for (int row = 1; row <= batch; ++row) {
+      DrawLine(console, line + static_cast<std::uint64_t>(row - 1), row, out);
+    }
+    Scroll(batch, bottom, out);
+    line += static_cast<std::uint64_t>(batch);
+    lines -= static_cast<std::uint64_t>(batch);
+  }
 }
 
 void ScreenRenderer::DrawRow(const Console& console, int row, std::string& out) {

@@ -30,9 +30,15 @@ class ScreenRenderer {
   int key_line_row() const { return key_line_row_; }
 
  private:
-  /// Scrolls rows 1 to `bottom` once for each scroll of the text area since the last frame, with
-  /// the row that left the window's top at that scroll on the terminal's top row first.
-  void ScrollRowByRow(const Console& console, int bottom, std::string& out);
+  /// Line `line` of the run's output (the text area's row 1 before scroll `line` moved it off)
+  /// drawn on terminal row `row`, where it differs.
+  void DrawLine(const Console& console, std::uint64_t line, int row, std::string& out);
+  /// The first frame: what the terminal shows where the run began.
+  void TakeStart(const Console& console);
+  /// A clear erases the terminal.
+  void Erase(std::string& out);
+  /// Scrolls move the terminal's rows when they can, each line drawn before it scrolls off.
+  void FollowScroll(const Console& console, const Window& next, int text_rows, std::string& out);
   /// What a terminal cell must show: `keep` for what the terminal had before.
   struct Want {
     bool keep = true;
@@ -40,8 +46,6 @@ class ScreenRenderer {
   };
 
   Want WantAt(const Console& console, int row, int column) const;
-  /// A clear erases the terminal; scrolls move its rows when they can.
-  void FollowClearOrScroll(const Console& console, std::string& out);
   void DrawRow(const Console& console, int row, std::string& out);
   void PlaceCursor(const Console& console, std::string& out);
   void Scroll(int rows, int bottom, std::string& out);
@@ -70,6 +74,7 @@ class ScreenRenderer {
   int cursor_row_ = 1;
   int cursor_column_ = 1;
   int key_line_row_ = 0;
+  int text_rows_ = 0;  // the text area's rows in view at the last frame
 };
 
 }  // namespace kelmar
