@@ -9,8 +9,8 @@ namespace {
 
 constexpr char kCursorQuery[] = "\x1b[6n";
 // How long the terminal has to answer where its cursor is, and to send the rest of an
-// answer that a slow link split.
-constexpr int kCursorReportWaitMs = 200;
+// answer that a slow link split: a link of several hundred milliseconds still answers in time.
+constexpr int kCursorReportWaitMs = 1000;
 // The rest of an escape sequence or a UTF-8 character follows at once; a
 // lone Esc is told from the start of a sequence by this wait.
 constexpr int kSequenceWaitMs = 50;
@@ -86,6 +86,16 @@ KeyReader::Got KeyReader::Fill(long long deadline_ms) {
   }
 }
 
+bool KeyReader::ReportBegun() const {
+  for (std::size_t i = pending_.find('\x1b'); i != std::string::npos;
+       i = pending_.find('\x1b', i + 1)) {
+    // "ESC [" alone could be a key's; a digit after it is the report's.
+    ReportMatch match = MatchReport(std::string_view(pending_).substr(i));
+    if (match.kind == ReportMatch::Kind::kPrefix && match.length >= 3) return true;
+  }
+  return false;
+}
+
 std::optional<CursorPosition> KeyReader::TakeReport() {
   for (std::size_t i = pending_.find('\x1b'); i != std::string::npos;
        i = pending_.find('\x1b', i + 1)) {
@@ -106,12 +116,17 @@ std::optional<CursorPosition> KeyReader::AskCursorPosition() {
   const long long deadline = terminal_.NowMs() + kCursorReportWaitMs;
   for (;;) {
     if (std::optional<CursorPosition> position = TakeReport()) return position;
-    if (Fill(deadline) != Got::kByte) return std::nullopt;
+    if (Fill(deadline) != Got::kByte) {
+      // Nothing of it in all that time: the terminal is taken never to answer, and costs no
+      // more waiting. A report begun is still awaited wherever its rest comes.
+      report_silent_ = !ReportBegun();
+      return std::nullopt;
+    }
   }
 }
 
 void KeyReader::CollectOwedReport() {
-  const long long deadline = terminal_.NowMs() + kCursorReportWaitMs;
+  const long long deadline = terminal_.NowMs() + (report_silent_ ? 0 : kCursorReportWaitMs);
   while (report_owed_ && !TakeReport() && !ended_) {
     if (Fill(deadline) != Got::kByte) return;
   }
@@ -176,7 +191,8 @@ std::optional<KeyPress> KeyReader::ReadKeyboard() {
       }
       if (match.kind == ReportMatch::Kind::kPrefix) {
         // Not a key until the report's rest has had time to come.
-        if (Fill(terminal_.NowMs() + kCursorReportWaitMs) != Got::kByte) report_waited = true;
+        const int wait = report_silent_ ? kSequenceWaitMs : kCursorReportWaitMs;
+        if (Fill(terminal_.NowMs() + wait) != Got::kByte) report_waited = true;
         continue;
       }
     }

@@ -27,7 +27,7 @@ class KeyReader {
  public:
   KeyReader(Terminal& terminal, Display& display);
 
-  /// Asks the terminal where its cursor stands, waiting about 200 ms; keys
+  /// Asks the terminal where its cursor stands, waiting about 1 s; keys
   /// that arrive meanwhile are kept. Nothing when no answer came in time (it
   /// is still taken when it comes later) or when there is nothing to ask.
   std::optional<CursorPosition> AskCursorPosition();
@@ -43,8 +43,8 @@ class KeyReader {
   /// and one key is awaited. Its sequence is taken, and no more, so a key
   /// that repeats ends the wait at once.
   void WaitForOneKey(std::chrono::milliseconds pause);
-  /// Before the run ends: a report still owed is awaited briefly, so that it
-  /// does not reach the shell.
+  /// Before the run ends: a report still owed is taken, so that it does not reach the shell;
+  /// one begun is awaited, a terminal that never answered is not.
   void CollectOwedReport();
 
  private:
@@ -58,6 +58,8 @@ class KeyReader {
   /// A character that starts a UTF-8 sequence takes the rest of it and
   /// becomes the code page 437 byte of that character.
   KeyPress FoldUtf8(KeyPress key);
+  /// Whether the first bytes of a report are in pending_.
+  bool ReportBegun() const;
   /// Takes a whole report from anywhere in pending_.
   std::optional<CursorPosition> TakeReport();
 
@@ -67,6 +69,7 @@ class KeyReader {
   std::string pending_;         // bytes read, not yet made keys
   std::size_t bytes_read_ = 0;  // from standard input so far
   bool report_owed_ = false;    // asked, and the answer has not come yet
+  bool report_silent_ = false;  // nothing of the answer came in the whole wait
   bool after_cr_ = false;       // the last redirected byte was a carriage return
   bool ended_ = false;
 };

@@ -57,7 +57,8 @@ TEST(KeyReader, CursorReportsAreTakenWholeWheneverTheyCome) {
   const Case kCases[] = {
       {"whole, in time", {{10, "\x1b[5;7R"}, {-1, "ab\r"}}, {{5, 7}}, "ab<Enter>"},
       {"split, in time", {{10, "\x1b[1"}, {100, "2;3R"}, {-1, "ab\r"}}, {{12, 3}}, "ab<Enter>"},
-      {"split across the wait", {{10, "\x1b[1"}, {300, "2;3R"}, {-1, "ab\r"}}, {}, "ab<Enter>"},
+      {"split across the wait", {{10, "\x1b[1"}, {1300, "2;3R"}, {-1, "ab\r"}}, {}, "ab<Enter>"},
+      {"over a slow link", {{600, "\x1b[12;3R"}, {-1, "ab\r"}}, {{12, 3}}, "ab<Enter>"},
       {"split byte by byte",
        {{10, "\x1b"}, {20, "["}, {30, "9"}, {40, ";"}, {50, "4"}, {60, "0"}, {70, "R"}},
        {{9, 40}},
@@ -102,12 +103,23 @@ TEST(KeyReader, WithoutAReportTheKeysAreKeys) {
   EXPECT_EQ(k.Keys(), "<Beep><Enter>");
 }
 
-TEST(KeyReader, AReportStillOwedAtTheEndIsCollected) {
+TEST(KeyReader, AReportBegunInTheWaitIsCollectedAtTheEnd) {
   Keyboard k;
+  k.terminal.TypeAt(900, "\x1b[2");
   EXPECT_FALSE(k.keys.AskCursorPosition());
-  k.terminal.TypeAt(350, "\x1b[2;2R");
+  k.terminal.TypeAt(1500, ";2R");
   k.keys.CollectOwedReport();
   EXPECT_FALSE(k.keys.KeyWaiting()) << "the report is left for the shell";
+}
+
+TEST(KeyReader, ATerminalThatNeverAnsweredCostsNoWaitAtTheEnd) {
+  Keyboard k;
+  EXPECT_FALSE(k.keys.AskCursorPosition());
+  const long long after_wait = k.terminal.NowMs();
+  EXPECT_GE(after_wait, 1000);
+  k.terminal.TypeAt(after_wait + 100, "\x1b[2;2R");
+  k.keys.CollectOwedReport();
+  EXPECT_EQ(k.terminal.NowMs(), after_wait);
 }
 
 TEST(KeyReader, ALineFeedTypedAheadUnderCookedModeIsEnter) {
