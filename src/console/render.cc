@@ -6,7 +6,7 @@
 //   ESC [ N SP q         cursor shape: 3 blinking underline, 1 blinking block
 //   ESC [ R ; C H        cursor to row R, column C (ESC [ R H for column 1)
 //   ESC [ N C            cursor N columns right
-//   ESC [ 2 J            erase the whole screen
+//   ESC [ 2 J            erase the whole screen (after a resize or a stop only)
 //   ESC [ 2 K            erase the cursor's row
 //   CR, LF               column 1; one row down, at the region's bottom a scroll
 // Text is UTF-8: each code page 437 byte as its Unicode character. No colour
@@ -213,18 +213,34 @@ void ScreenRenderer::TakeStart(const Console& console) {
 }
 
 void ScreenRenderer::Erase(std::string& out) {
-  // Whatever was there no longer matters: the rows drawn next do the rest. A shown
-  // function-key line goes first, so that a terminal that keeps the erased rows in its
-  // scrollback (tmux) keeps text only.
-  if (key_line_row_ > 0 && !erase_next_) {
-    MoveTo(key_line_row_, 1, out);
-    out += kEraseRow;
+  if (erase_next_) {
+    // Taken again after a resize or a stop: what the terminal shows is not known.
+    out += kEraseScreen;
+    untouched_ok_ = false;
+    erase_next_ = false;
+  } else {
+    // The rows that hold anything, down to the last of them, scroll up into the scrollback, so
+    // that the listing and the answer can still be read back; the rest are blank already. A
+    // shown function-key line is no text: it is blanked first.
+    if (key_line_row_ > 0) {
+      MoveTo(key_line_row_, 1, out);
+      out += kEraseRow;
+      std::fill_n(shown_.begin() + static_cast<std::ptrdiff_t>(Index(key_line_row_, 1)), columns_,
+                  kBlank);
+      std::fill_n(known_.begin() + static_cast<std::ptrdiff_t>(Index(key_line_row_, 1)), columns_,
+                  1);
+    }
+    int last = 0;
+    for (int row = 1; row <= size_.rows; ++row) {
+      for (int column = 1; column <= columns_; ++column) {
+        const std::size_t i = Index(row, column);
+        if (!known_[i] || shown_[i] != kBlank) last = row;
+      }
+    }
+    if (last > 0) Scroll(last, size_.rows, out);
   }
-  out += kEraseScreen;
   std::fill(shown_.begin(), shown_.end(), kBlank);
   std::fill(known_.begin(), known_.end(), 1);
-  if (erase_next_) untouched_ok_ = false;
-  erase_next_ = false;
 }
 
 void ScreenRenderer::FollowScroll(const Console& console, const Window& next, int text_rows,

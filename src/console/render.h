@@ -35,7 +35,7 @@ class ScreenRenderer {
   void DrawLine(const Console& console, std::uint64_t line, int row, std::string& out);
   /// The first frame: what the terminal shows where the run began.
   void TakeStart(const Console& console);
-  /// A clear erases the terminal.
+  /// A clear erases the terminal, its rows that hold anything going to the scrollback first.
   void Erase(std::string& out);
   /// Scrolls move the terminal's rows when they can, each line drawn before it scrolls off.
   void FollowScroll(const Console& console, const Window& next, int text_rows, std::string& out);

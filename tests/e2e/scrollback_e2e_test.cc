@@ -1,5 +1,6 @@
 // What a user reads back after a long listing, through libvterm and tmux: the scrollback and
 // the screen hold every line in order, the shell's own first.
+#include <algorithm>
 #include <cstdio>
 
 #include "scenario.h"
@@ -24,8 +25,8 @@ std::string ArchiveName(int i) {
   return name;
 }
 
-void MakeArchives(const TempDir& dir, int archives) {
-  for (int i = 1; i <= archives; ++i) WriteBytes(dir / (ArchiveName(i) + ".SIT"), "x");
+void MakeArchives(const TempDir& dir, int archives, const std::string& bytes = "x") {
+  for (int i = 1; i <= archives; ++i) WriteBytes(dir / (ArchiveName(i) + ".SIT"), bytes);
 }
 
 std::string DirectoryLine(const TempDir& dir) {
@@ -122,6 +123,61 @@ TEST_P(TmuxReadBackE2e, TheScrollbackHoldsTheWholeListingAfterTheShellsLines) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, TmuxReadBackE2e, ::testing::ValuesIn(kReadBackCases), CaseName);
+
+// After the title screen's clear: the shell's lines, the listing, the prompt with its answer,
+// and straight after it the title screen's first row (the frame's corner), no empty row between.
+void ExpectAnswerThenTitle(const std::vector<std::string>& lines,
+                           const std::vector<std::string>& shell, const std::string& directory_line,
+                           const std::string& corner) {
+  SCOPED_TRACE(Joined(lines));
+  ExpectReadBack(lines, shell, directory_line, 5);
+  auto answer = std::find(lines.begin(), lines.end(), ".SIT to Convert: n003");
+  ASSERT_NE(answer, lines.end());
+  ASSERT_NE(answer + 1, lines.end());
+  EXPECT_EQ(answer[1].rfind(corner, 0), 0u) << "empty rows were pushed after the answer";
+}
+
+class RepairReadBackE2e : public ::testing::TestWithParam<int> {};
+
+TEST_P(RepairReadBackE2e, TheListingAndTheAnswerStayInTheScrollback) {
+  TempDir dir;
+  MakeArchives(dir, 5, PatternBytes(2500));
+  PtyOptions options = InDirectory(dir.path());
+  options.rows = GetParam();
+  options.start_text = "one\r\ntwo\r\nthree\r\n";
+  PtySession session(options);
+  ASSERT_TRUE(WaitForPrompt(session, 10)) << session.Dump();
+  session.Send("n003");
+  ASSERT_TRUE(session.WaitForText(10, ".SIT to Convert: n003")) << session.Dump();
+  session.Send("\r");
+  ExpectEnded(session, 0);
+  ExpectAnswerThenTitle(session.screen().ScrollbackAndScreen(), {"one", "two", "three"},
+                        DirectoryLine(dir), "?");
+}
+
+TEST_P(RepairReadBackE2e, TheListingAndTheAnswerStayInTmuxsScrollback) {
+  if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+  TempDir dir;
+  MakeArchives(dir, 5, PatternBytes(2500));
+  TmuxOptions options;
+  options.cwd = dir.path();
+  options.rows = GetParam();
+  options.shell_before = "printf 'one\\ntwo\\nthree\\n'";
+  TmuxSession tmux(options);
+  ASSERT_EQ(tmux.WaitForRowStarting(".SIT to Convert:"), 10) << tmux.Dump();
+  tmux.Type("n003");
+  ASSERT_TRUE(tmux.WaitUntil([&] { return tmux.Row(10) == ".SIT to Convert: n003"; }))
+      << tmux.Dump();
+  tmux.SendKeys({"Enter"});
+  EXPECT_EQ(tmux.WaitExit(), 0);
+  ExpectAnswerThenTitle(tmux.ScrollbackAndScreen(), {"one", "two", "three"}, DirectoryLine(dir),
+                        "\u2554");
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, RepairReadBackE2e, ::testing::Values(24, 25),
+                         [](const ::testing::TestParamInfo<int>& param) {
+                           return std::to_string(param.param) + "Rows";
+                         });
 
 }  // namespace
 }  // namespace kelmar::testing
