@@ -83,8 +83,11 @@ class Tap : public kelmar::Terminal {
   }
   void DiscardInput() override { inner_.DiscardInput(); }
   kelmar::TerminalEvents TakeEvents() override { return inner_.TakeEvents(); }
-  void SetGiveBackCursor(int row, int column, int blank_row) override {
-    inner_.SetGiveBackCursor(row, column, blank_row);
+  void SetGiveBackCursor(int row, int column, int blank_row, bool shaped) override {
+    inner_.SetGiveBackCursor(row, column, blank_row, shaped);
+  }
+  void SetFoundSettings(const kelmar::FoundSettings& found) override {
+    inner_.SetFoundSettings(found);
   }
   void GiveBack() override { inner_.GiveBack(); }
   void TakeAgain() override { inner_.TakeAgain(); }

@@ -20,7 +20,7 @@ void Display::Flush() {
   // to be drawn is blanked by a give-back that comes while it is being drawn.
   auto give_back = [&] {
     terminal_.SetGiveBackCursor(renderer_.cursor_row(), renderer_.cursor_column(),
-                                renderer_.key_line_row());
+                                renderer_.key_line_row(), renderer_.shaped());
   };
   if (renderer_.key_line_row() != 0) give_back();
   if (!frame.empty()) terminal_.WriteScreen(frame);

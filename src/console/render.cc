@@ -322,6 +322,7 @@ void ScreenRenderer::PlaceCursor(const Console& console, std::string& out) {
     int shape = console.cursor_shape() == CursorShape::kBlock ? 1 : 3;
     if (shape != shape_) out += "\x1b[" + std::to_string(shape) + " q";
     shape_ = shape;
+    shaped_ = true;
   }
   int visible = console.cursor_shown() ? 1 : 0;
   if (visible != visible_) out += visible ? kCursorShown : kCursorHidden;

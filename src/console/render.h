@@ -28,6 +28,8 @@ class ScreenRenderer {
   int cursor_column() const { return cursor_column_; }
   /// The terminal row that shows the function-key line; 0 while none does.
   int key_line_row() const { return key_line_row_; }
+  /// Whether a cursor shape has been sent in this run.
+  bool shaped() const { return shaped_; }
 
  private:
   /// Line `line` of the run's output (the text area's row 1 before scroll `line` moved it off)
@@ -71,6 +73,7 @@ class ScreenRenderer {
   int term_column_ = 0;
   int visible_ = -1;  // the terminal's cursor: 1 shown, 0 hidden, -1 unknown
   int shape_ = -1;    // the last cursor shape sent, -1 none
+  bool shaped_ = false;
   int cursor_row_ = 1;
   int cursor_column_ = 1;
   int key_line_row_ = 0;

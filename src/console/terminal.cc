@@ -1,7 +1,7 @@
 // The terminal's settings, and every sequence that gives the terminal back:
 //   ESC [ r              scrolling region: the whole screen
 //   ESC [ ? 7 h          autowrap on
-//   ESC [ 0 SP q         the terminal's own cursor shape
+//   ESC [ N SP q         the cursor shape found at the start (0: the terminal's own)
 //   ESC [ R ; C H        the cursor where the program's cursor stood
 //   ESC [ ? 25 h         cursor shown
 // The run never sends a colour, so there is none to give back.
@@ -234,16 +234,31 @@ TerminalEvents PosixTerminal::TakeEvents() {
   return events;
 }
 
-void PosixTerminal::SetGiveBackCursor(int row, int column, int blank_row) {
+void PosixTerminal::SetGiveBackCursor(int row, int column, int blank_row, bool shaped) {
   if (screen_fd_ < 0) return;
+  give_back_at_ = {row, column, blank_row, shaped};
   int next = give_back.current.load() == 0 ? 1 : 0;
-  // ESC [ 2 K erases the row.
+  // ESC [ 2 K erases the row. Autowrap and the cursor's shape go back as the terminal said they
+  // were; unasked, autowrap is on and the shape the terminal's own (0). A shape the run never
+  // set, and autowrap that was off already, are not touched.
   char blank[32] = "";
   if (blank_row > 0) std::snprintf(blank, sizeof blank, "\x1b[%dH\x1b[2K", blank_row);
-  int length = std::snprintf(give_back.bytes[next], kGiveBackCapacity,
-                             "\x1b[r\x1b[?7h\x1b[0 q%s\x1b[%d;%dH\x1b[?25h", blank, row, column);
+  const char* autowrap = found_.autowrap.value_or(true) ? "\x1b[?7h" : "";
+  char shape[16] = "";
+  if (shaped) std::snprintf(shape, sizeof shape, "\x1b[%d q", found_.cursor_style.value_or(0));
+  int length =
+      std::snprintf(give_back.bytes[next], kGiveBackCapacity, "\x1b[r%s%s%s\x1b[%d;%dH\x1b[?25h",
+                    autowrap, shape, blank, row, column);
   give_back.length[next] = static_cast<std::size_t>(std::max(0, length));
   give_back.current.store(next);
+}
+
+void PosixTerminal::SetFoundSettings(const FoundSettings& found) {
+  found_ = found;
+  if (give_back_at_.row > 0) {
+    SetGiveBackCursor(give_back_at_.row, give_back_at_.column, give_back_at_.blank_row,
+                      give_back_at_.shaped);
+  }
 }
 
 void PosixTerminal::GiveBack() { GiveTerminalBackNow(); }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "console/window.h"
@@ -24,6 +25,13 @@ struct InputByte {
 struct TerminalEvents {
   bool resized = false;
   bool continued = false;  // the run was stopped and goes on
+};
+
+/// What the terminal said of its own settings when asked at the start; nothing where it did
+/// not say.
+struct FoundSettings {
+  std::optional<int> cursor_style;  // the cursor-style number: 2 a steady block, and so on
+  std::optional<bool> autowrap;
 };
 
 /// The run's edge to the Linux terminal: it moves bytes and nothing else.
@@ -64,8 +72,11 @@ class Terminal {
   virtual TerminalEvents TakeEvents() = 0;
 
   /// Where the cursor goes when the terminal is given back, and the row blanked first (the
-  /// function-key line's, which every ending hides; 0 for none).
-  virtual void SetGiveBackCursor(int row, int column, int blank_row) = 0;
+  /// function-key line's, which every ending hides; 0 for none). `shaped`: the run has set the
+  /// cursor's shape, which the give-back then restores.
+  virtual void SetGiveBackCursor(int row, int column, int blank_row, bool shaped) = 0;
+  /// The settings as the terminal had them, for the give-back to restore.
+  virtual void SetFoundSettings(const FoundSettings& found) = 0;
   /// Gives the terminal back as the run found it; safe to repeat.
   virtual void GiveBack() = 0;
   /// Takes the terminal again after a stop: raw mode as before.
@@ -94,7 +105,8 @@ class PosixTerminal : public Terminal {
   InputByte ReadInput(long long deadline_ms) override;
   void DiscardInput() override;
   TerminalEvents TakeEvents() override;
-  void SetGiveBackCursor(int row, int column, int blank_row) override;
+  void SetGiveBackCursor(int row, int column, int blank_row, bool shaped) override;
+  void SetFoundSettings(const FoundSettings& found) override;
   void GiveBack() override;
   void TakeAgain() override;
 
@@ -108,6 +120,13 @@ class PosixTerminal : public Terminal {
   int wake_write_ = -1;
   std::uint8_t erase_ = 127;
   std::size_t cooked_type_ahead_ = 0;
+  FoundSettings found_;
+  struct {
+    int row = 0;
+    int column = 0;
+    int blank_row = 0;
+    bool shaped = false;
+  } give_back_at_;  // the last SetGiveBackCursor; row 0 before the first
 };
 
 /// Gives the terminal back now: the screen's sequences and the settings

@@ -27,7 +27,8 @@ class KeyReader {
  public:
   KeyReader(Terminal& terminal, Display& display);
 
-  /// Asks the terminal where its cursor stands, waiting about 1 s; keys
+  /// Asks the terminal where its cursor stands, and its cursor style and autowrap for the
+  /// give-back, waiting about 1 s; keys
   /// that arrive meanwhile are kept. Nothing when no answer came in time (it
   /// is still taken when it comes later) or when there is nothing to ask.
   std::optional<CursorPosition> AskCursorPosition();
@@ -60,8 +61,11 @@ class KeyReader {
   KeyPress FoldUtf8(KeyPress key);
   /// Whether the first bytes of a report are in pending_.
   bool ReportBegun() const;
-  /// Takes a whole report from anywhere in pending_.
+  /// Takes every whole answer from anywhere in pending_, up to the cursor report.
   std::optional<CursorPosition> TakeReport();
+  /// Takes one answer out of pending_: the cursor's position, or a setting for the give-back.
+  std::optional<CursorPosition> Take(std::size_t at, std::size_t length, int kind,
+                                     const int* numbers);
 
   Terminal& terminal_;
   Display& display_;
@@ -70,6 +74,7 @@ class KeyReader {
   std::size_t bytes_read_ = 0;  // from standard input so far
   bool report_owed_ = false;    // asked, and the answer has not come yet
   bool report_silent_ = false;  // nothing of the answer came in the whole wait
+  FoundSettings found_;         // what the terminal said of its settings
   bool after_cr_ = false;       // the last redirected byte was a carriage return
   bool ended_ = false;
 };

@@ -95,6 +95,36 @@ TEST(KeyReader, CursorReportsAreTakenWholeWheneverTheyCome) {
   }
 }
 
+TEST(KeyReader, TheCursorStyleAndAutowrapAnswersAreTakenAndNeverKeys) {
+  struct Case {
+    const char* name;
+    long long at_ms;  // when the answers come: -1 at the prompt, after the start-up wait
+    const char* answers;
+    std::optional<int> style;
+    std::optional<bool> autowrap;
+  };
+  const Case kCases[] = {
+      {"in time", 10, "\x1bP1$r2 q\x1b\\\x1b[?7;2$y\x1b[5;7R", 2, false},
+      {"at the prompt", -1, "\x1bP1$r4 q\x1b\\\x1b[?7;1$y\x1b[5;7R", 4, true},
+      {"not known to the terminal", 10, "\x1bP0$r\x1b\\\x1b[?7;0$y\x1b[5;7R", {}, {}},
+      {"autowrap fixed on", 10, "\x1b[?7;3$y\x1b[5;7R", {}, true},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Keyboard k;
+    if (c.at_ms < 0) {
+      k.terminal.TypeLater(std::string(c.answers) + "x\r");
+    } else {
+      k.terminal.TypeAt(c.at_ms, c.answers);
+      k.terminal.TypeLater("x\r");
+    }
+    EXPECT_EQ(k.keys.AskCursorPosition().has_value(), c.at_ms >= 0);
+    EXPECT_EQ(k.Keys(), "x<Enter>");
+    EXPECT_EQ(k.terminal.found().cursor_style, c.style);
+    EXPECT_EQ(k.terminal.found().autowrap, c.autowrap);
+  }
+}
+
 TEST(KeyReader, WithoutAReportTheKeysAreKeys) {
   // Nothing was asked: Shift-F3's "ESC [ 1 ; 2 R" is a key, which beeps.
   Keyboard k;

@@ -35,9 +35,11 @@ class FakeTerminal : public Terminal {
   InputByte ReadInput(long long deadline_ms) override;
   void DiscardInput() override;
   TerminalEvents TakeEvents() override { return std::exchange(events_, {}); }
-  void SetGiveBackCursor(int row, int column, int /*blank_row*/) override {
+  void SetGiveBackCursor(int row, int column, int /*blank_row*/, bool shaped) override {
     give_back_ = {row, column};
+    shaped_ = shaped;
   }
+  void SetFoundSettings(const FoundSettings& found) override { found_ = found; }
   void GiveBack() override { ++give_backs_; }
   void TakeAgain() override { ++takes_; }
 
@@ -68,6 +70,9 @@ class FakeTerminal : public Terminal {
   int give_backs() const { return give_backs_; }
   int takes() const { return takes_; }
   std::pair<int, int> give_back_cursor() const { return give_back_; }
+  /// Whether the give-back restores the cursor's shape, and what it restores.
+  bool give_back_shaped() const { return shaped_; }
+  const FoundSettings& found() const { return found_; }
 
  private:
   struct Group {
@@ -91,6 +96,8 @@ class FakeTerminal : public Terminal {
   int give_backs_ = 0;
   int takes_ = 0;
   std::pair<int, int> give_back_{0, 0};
+  bool shaped_ = false;
+  FoundSettings found_;
   std::function<void(int)> on_blocking_read_;
 };
 
