@@ -3,7 +3,9 @@
 namespace kelmar {
 
 Display::Display(Console& console, Terminal& terminal)
-    : console_(console), terminal_(terminal), renderer_(terminal.Size()) {}
+    : console_(console), terminal_(terminal), renderer_(terminal.Size()) {
+  renderer_.set_charset(TerminalCharset(terminal.codeset()));
+}
 
 void Display::Flush() {
   std::string output = console_.TakeOutput();

@@ -9,9 +9,9 @@
 //   ESC [ 2 J            erase the whole screen (after a resize or a stop only)
 //   ESC [ 2 K            erase the cursor's row
 //   CR, LF               column 1; one row down, at the region's bottom a scroll
-// Text is UTF-8: each code page 437 byte as its Unicode character. No colour
-// is ever sent: the screen's one colour is the terminal's own. The sequences
-// that give the terminal back live with the terminal's settings.
+// Text is UTF-8: each code page 437 byte as its Unicode character (or the locale's own set). No
+// colour is ever sent: the screen's one colour is the terminal's own. The sequences that give the
+// terminal back live with the terminal's settings.
 #include "console/render.h"
 
 #include <algorithm>
@@ -31,12 +31,6 @@ constexpr char kCursorShown[] = "\x1b[?25h";
 constexpr char kEraseScreen[] = "\x1b[2J";
 constexpr char kEraseRow[] = "\x1b[2K";
 constexpr std::uint8_t kBlank = ' ';
-
-std::size_t Utf8Length(std::uint8_t byte) {
-  std::string glyph;
-  AppendCp437AsUtf8(byte, glyph);
-  return glyph.size();
-}
 
 std::string ForwardSequence(int columns) {
   return columns == 1 ? "\x1b[C" : "\x1b[" + std::to_string(columns) + "C";
@@ -162,7 +156,7 @@ void ScreenRenderer::DrawLine(const Console& console, std::uint64_t line, int ro
 
 void ScreenRenderer::Put(int row, int column, std::uint8_t byte, std::string& out) {
   MoveTo(row, column, out);
-  AppendCp437AsUtf8(byte, out);
+  charset_.Append(byte, out);
   shown_[Index(row, column)] = byte;
   known_[Index(row, column)] = 1;
   // With autowrap off the cursor stays on the terminal's last column.
@@ -298,7 +292,7 @@ void ScreenRenderer::DrawRow(const Console& console, int row, std::string& out) 
       std::size_t rewrite = 0;
       for (int c = term_column_; c < column && rewrite != std::string::npos; ++c) {
         Want between = WantAt(console, row, c);
-        rewrite = between.keep ? std::string::npos : rewrite + Utf8Length(between.byte);
+        rewrite = between.keep ? std::string::npos : rewrite + charset_.Length(between.byte);
       }
       if (rewrite < ForwardSequence(column - term_column_).size()) {
         for (int c = term_column_; c < column; ++c) Put(row, c, WantAt(console, row, c).byte, out);

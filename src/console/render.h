@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "console/charset.h"
 #include "console/console.h"
 #include "console/window.h"
 
@@ -16,6 +17,9 @@ namespace kelmar {
 class ScreenRenderer {
  public:
   explicit ScreenRenderer(TerminalSize size);
+
+  /// The set the terminal is spoken to in; UTF-8 until told.
+  void set_charset(const TerminalCharset& charset) { charset_ = charset; }
 
   /// The bytes that bring the terminal from the last frame to `console`.
   std::string Frame(const Console& console);
@@ -58,6 +62,7 @@ class ScreenRenderer {
     return static_cast<std::size_t>((row - 1) * columns_ + (column - 1));
   }
 
+  TerminalCharset charset_;
   TerminalSize size_;
   int columns_ = kScreenColumns;  // the terminal columns the screen can use
   Window window_;

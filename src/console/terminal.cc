@@ -8,6 +8,7 @@
 #include "console/terminal.h"
 
 #include <fcntl.h>
+#include <langinfo.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -16,11 +17,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace kelmar {
 namespace {
@@ -98,6 +102,34 @@ struct termios RawFrom(const struct termios& saved) {
   return raw;
 }
 
+// The character set of the locale, as setlocale(LC_CTYPE, "") makes it, without keeping that
+// locale (the rest of the run keeps the C locale's rules). A locale that is named but not
+// installed still says what its user's terminal speaks when its name ends in UTF-8.
+std::string LocaleCodeset() {
+  const char* now = setlocale(LC_CTYPE, nullptr);
+  const std::string saved = now != nullptr ? now : "C";
+  std::string codeset;
+  if (setlocale(LC_CTYPE, "") != nullptr) {
+    codeset = nl_langinfo(CODESET);
+  } else {
+    codeset = nl_langinfo(CODESET);
+    for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+      const char* value = std::getenv(variable);
+      if (value == nullptr || *value == '\0') continue;
+      std::string name;
+      for (const char* c = value; *c != '\0'; ++c) {
+        if (std::isalnum(static_cast<unsigned char>(*c))) {
+          name += static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+        }
+      }
+      if (name.size() >= 4 && name.compare(name.size() - 4, 4, "UTF8") == 0) codeset = "UTF-8";
+      break;
+    }
+  }
+  setlocale(LC_CTYPE, saved.c_str());
+  return codeset;
+}
+
 }  // namespace
 
 void GiveTerminalBackNow() {
@@ -111,6 +143,7 @@ void GiveTerminalBackNow() {
 }
 
 PosixTerminal::PosixTerminal() {
+  codeset_ = LocaleCodeset();
   input_is_terminal_ = isatty(STDIN_FILENO) != 0;
   output_is_terminal_ = isatty(STDOUT_FILENO) != 0;
   if (!output_is_terminal_) tty_fd_ = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);

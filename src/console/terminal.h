@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "console/window.h"
@@ -53,6 +54,8 @@ class Terminal {
   virtual TerminalSize Size() const = 0;
   /// The terminal's erase byte: the Backspace key.
   virtual std::uint8_t erase_byte() const = 0;
+  /// The locale's character set, which the terminal is spoken to in ("UTF-8" as a rule).
+  virtual std::string codeset() const = 0;
   /// How many of the first bytes of standard input were typed before the run
   /// took the terminal, with cooked mode turning each carriage return into a
   /// line feed.
@@ -98,6 +101,7 @@ class PosixTerminal : public Terminal {
   bool has_screen() const override { return screen_fd_ >= 0; }
   TerminalSize Size() const override;
   std::uint8_t erase_byte() const override { return erase_; }
+  std::string codeset() const override { return codeset_; }
   std::size_t cooked_type_ahead() const override { return cooked_type_ahead_; }
   void WriteScreen(std::string_view bytes) override;
   void WriteOutput(std::string_view bytes) override;
@@ -121,6 +125,7 @@ class PosixTerminal : public Terminal {
   std::uint8_t erase_ = 127;
   std::size_t cooked_type_ahead_ = 0;
   FoundSettings found_;
+  std::string codeset_;
   struct {
     int row = 0;
     int column = 0;

@@ -92,7 +92,10 @@ AnswerMatch MatchAnswer(std::string_view bytes) {
 }  // namespace
 
 KeyReader::KeyReader(Terminal& terminal, Display& display)
-    : terminal_(terminal), display_(display), input_redirected_(terminal.input_redirected()) {}
+    : terminal_(terminal),
+      display_(display),
+      charset_(terminal.codeset()),
+      input_redirected_(terminal.input_redirected()) {}
 
 KeyReader::Got KeyReader::Fill(long long deadline_ms) {
   for (;;) {
@@ -273,6 +276,10 @@ std::optional<KeyPress> KeyReader::ReadKeyboard() {
 }
 
 KeyPress KeyReader::FoldUtf8(KeyPress key) {
+  if (!charset_.utf8()) {
+    if (key.key == Key::kCharacter && key.byte >= 128) key.byte = charset_.FromTyped(key.byte);
+    return key;
+  }
   std::size_t length = Utf8Length(key.byte);
   if (key.key != Key::kCharacter || length == 1) return key;
   std::string character(1, static_cast<char>(key.byte));

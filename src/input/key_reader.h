@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "console/charset.h"
 #include "console/display.h"
 #include "console/terminal.h"
 #include "input/keys.h"
@@ -57,7 +58,8 @@ class KeyReader {
   std::optional<KeyPress> ReadKeyboard();
   std::optional<KeyPress> ReadRedirected();
   /// A character that starts a UTF-8 sequence takes the rest of it and
-  /// becomes the code page 437 byte of that character.
+  /// becomes the code page 437 byte of that character; under another set, a
+  /// byte of that set becomes its character's.
   KeyPress FoldUtf8(KeyPress key);
   /// Whether the first bytes of a report are in pending_.
   bool ReportBegun() const;
@@ -69,6 +71,7 @@ class KeyReader {
 
   Terminal& terminal_;
   Display& display_;
+  const TerminalCharset charset_;  // what typed bytes are in
   const bool input_redirected_;
   std::string pending_;         // bytes read, not yet made keys
   std::size_t bytes_read_ = 0;  // from standard input so far

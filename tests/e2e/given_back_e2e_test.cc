@@ -3,6 +3,7 @@
 #include <regex>
 
 #include "scenario.h"
+#include "support/tmux_session.h"
 
 namespace kelmar::testing {
 namespace {
@@ -65,6 +66,45 @@ TEST(GivenBackE2e, ARunThatNeverShowsTheCursorSendsNoStyle) {
     PtySession session(InDirectory(dir.path(), {tail}));
     EXPECT_TRUE(session.WaitExit().exited);
     EXPECT_EQ(StylesSent(session.output()), std::vector<std::string>{});
+  }
+}
+
+// Under a locale whose set is not UTF-8: plain ASCII that reads well, no byte an 8-bit terminal
+// could take for a control.
+TEST(LocaleE2e, HelpUnderTheCLocaleIsPlainAscii) {
+  for (int rows : {24, 25}) {
+    SCOPED_TRACE(rows);
+    TempDir dir;
+    PtyOptions options = InDirectory(dir.path(), {"/H"});
+    options.rows = rows;
+    options.locale = "C";
+    PtySession session(options);
+    ExitStatus status = session.WaitExit();
+    EXPECT_TRUE(status.exited && status.code == 0);
+    for (char c : session.output()) EXPECT_LT(static_cast<unsigned char>(c), 128u);
+    // Box lines as +, - and |, shades as #.
+    EXPECT_EQ(session.RowBytes(1).rfind("++---------------+-----", 0), 0u) << session.Dump();
+    EXPECT_NE(RowWith(session, "KELMAR  Header Fixer v1.0", rows), 0) << session.Dump();
+    EXPECT_NE(RowWith(session, "|#| KELMAR.EXE is part of the Fontlark Kit family", rows), 0)
+        << session.Dump();
+  }
+}
+
+TEST(LocaleE2e, HelpUnderTheCLocaleReadsWellInTmux) {
+  if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+  for (int rows : {24, 25}) {
+    SCOPED_TRACE(rows);
+    TempDir dir;
+    TmuxOptions options;
+    options.cwd = dir.path();
+    options.rows = rows;
+    options.args = {"/H"};
+    options.locale = "C";
+    TmuxSession tmux(options);
+    EXPECT_EQ(tmux.WaitExit(), 0);
+    EXPECT_EQ(tmux.WaitForRowStarting("++---------------+-----"), 1) << tmux.Dump();
+    EXPECT_NE(tmux.WaitForRowStarting("|#| KELMAR.EXE is part of the Fontlark Kit family"), 0)
+        << tmux.Dump();
   }
 }
 

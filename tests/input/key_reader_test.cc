@@ -172,6 +172,21 @@ TEST(KeyReader, Utf8IsFoldedToCodePage437) {
             "ber\xB0<Enter>");
 }
 
+TEST(KeyReader, UnderLatin1ATypedByteIsItsCharacter) {
+  FakeTerminal terminal;
+  terminal.set_cursor_answer("");
+  terminal.set_codeset("ISO-8859-1");
+  Console console(kStart);
+  Display display(console, terminal);
+  KeyReader keys(terminal, display);
+  terminal.TypeLater("\xFC\xBE");  // ü, and ¾, which code page 437 lacks
+  std::optional<KeyPress> u = keys.ReadKey();
+  std::optional<KeyPress> other = keys.ReadKey();
+  ASSERT_TRUE(u && other);
+  EXPECT_EQ(u->byte, 0x81);
+  EXPECT_EQ(other->byte, '?');
+}
+
 TEST(KeyReader, TheEndWaitTakesOneKeyOfARepeatingOne) {
   Keyboard k;
   k.terminal.Type("typed ahead");

@@ -28,6 +28,8 @@ class FakeTerminal : public Terminal {
   bool has_screen() const override { return true; }
   TerminalSize Size() const override { return size_; }
   std::uint8_t erase_byte() const override { return 127; }
+  std::string codeset() const override { return codeset_; }
+  void set_codeset(std::string codeset) { codeset_ = std::move(codeset); }
   std::size_t cooked_type_ahead() const override { return cooked_type_ahead_; }
   void WriteScreen(std::string_view bytes) override;
   void WriteOutput(std::string_view bytes) override { output_ += bytes; }
@@ -83,6 +85,7 @@ class FakeTerminal : public Terminal {
   ConsoleStart start_;
   TerminalSize size_;
   std::string cursor_answer_;
+  std::string codeset_ = "UTF-8";
   std::size_t cooked_type_ahead_ = 0;
   long long now_ms_ = 0;
   std::deque<char> typed_;
