@@ -4,7 +4,7 @@
 //   ESC [ 1 ; B r        scrolling region rows 1 to B, B > 1 (homes the cursor)
 //   ESC [ ? 25 l / h     cursor hidden / shown
 //   ESC [ N SP q         cursor shape: 3 blinking underline, 1 blinking block
-//   ESC [ R ; C H        cursor to row R, column C (ESC [ R H for column 1)
+//   ESC [ R ; C H        cursor to row R, column C (ESC [ R H for column 1, ESC [ H for row 1)
 //   ESC [ N C            cursor N columns right
 //   ESC [ 2 J            erase the whole screen (after a resize or a stop only)
 //   ESC [ 2 K            erase the cursor's row
@@ -88,7 +88,7 @@ void ScreenRenderer::MoveTo(int row, int column, std::string& out) {
              term_row_ < region_bottom_) {
     out += "\r\n";
   } else if (column == 1) {
-    out += "\x1b[" + std::to_string(row) + "H";
+    out += row == 1 ? std::string("\x1b[H") : "\x1b[" + std::to_string(row) + "H";
   } else {
     out += "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
   }
