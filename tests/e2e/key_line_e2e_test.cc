@@ -148,7 +148,6 @@ TEST_P(TmuxKeyLineE2e, LeavesNoKeyLineBehind) {
   ASSERT_EQ(tmux.WaitForRowStarting(".SIT to Convert:"), 8) << tmux.Dump();
   tmux.SendKeys({"C-t"});
   ASSERT_TRUE(tmux.WaitUntil([&] { return tmux.Row(c.rows) == kKeyLineTrimmed; })) << tmux.Dump();
-  std::optional<int> status;
   switch (c.ending) {
     case Ending::kBreak:
       tmux.SendKeys({"C-c"});
