@@ -5,6 +5,18 @@
 #include "console/cp437.h"
 
 namespace kelmar {
+
+// One of the terminal's answers at the front of `bytes`, whole, begun, or not one:
+//   ESC [ row ; column R            the cursor position
+//   ESC [ ? mode ; value $ y        a mode's state (DECRPM); 1 or 3 set, 2 or 4 reset
+//   ESC P digit $ r text ESC \      a setting (DECRQSS), the cursor style as "N SP q"
+struct TerminalAnswer {
+  enum class Kind { kNone, kPrefix, kCursor, kMode, kSetting };
+  Kind kind = Kind::kNone;
+  std::size_t length = 0;
+  int numbers[2] = {0, 0};
+};
+
 namespace {
 
 // In one round trip: the cursor style (DECRQSS of DECSCUSR), autowrap (DECRQM of mode 7), and
@@ -24,27 +36,16 @@ std::size_t Utf8Length(std::uint8_t lead) {
   return 1;
 }
 
-// One of the terminal's answers at the front of `bytes`, whole, begun, or not one:
-//   ESC [ row ; column R            the cursor position
-//   ESC [ ? mode ; value $ y        a mode's state (DECRPM); 1 or 3 set, 2 or 4 reset
-//   ESC P digit $ r text ESC \      a setting (DECRQSS), the cursor style as "N SP q"
-struct AnswerMatch {
-  enum class Kind { kNone, kPrefix, kCursor, kMode, kSetting };
-  Kind kind = Kind::kNone;
-  std::size_t length = 0;
-  int numbers[2] = {0, 0};
-};
-
 constexpr std::size_t kLongestSetting = 64;
 
-AnswerMatch MatchSetting(std::string_view bytes) {
+TerminalAnswer MatchSetting(std::string_view bytes) {
   for (std::size_t i = 2; i < bytes.size() && i < kLongestSetting; ++i) {
     if (bytes[i] != '\x1b') continue;
     if (i + 1 == bytes.size()) break;
     if (bytes[i + 1] != '\\') return {};
     // "digit $ r N SP q": the cursor style; any other setting is taken and passed over.
     std::string_view text = bytes.substr(2, i - 2);
-    AnswerMatch match{AnswerMatch::Kind::kSetting, i + 2, {-1, 0}};
+    TerminalAnswer match{TerminalAnswer::Kind::kSetting, i + 2, {-1, 0}};
     if (text.size() >= 6 && text.substr(1, 2) == "$r" && text.substr(text.size() - 2) == " q") {
       std::string_view digits = text.substr(3, text.size() - 5);
       int style = 0;
@@ -55,12 +56,12 @@ AnswerMatch MatchSetting(std::string_view bytes) {
     return match;
   }
   if (bytes.size() >= kLongestSetting) return {};
-  return {AnswerMatch::Kind::kPrefix, bytes.size(), {}};
+  return {TerminalAnswer::Kind::kPrefix, bytes.size(), {}};
 }
 
-AnswerMatch MatchAnswer(std::string_view bytes) {
+TerminalAnswer MatchAnswer(std::string_view bytes) {
   if (bytes.empty() || bytes[0] != '\x1b') return {};
-  if (bytes.size() == 1) return {AnswerMatch::Kind::kPrefix, 1, {}};
+  if (bytes.size() == 1) return {TerminalAnswer::Kind::kPrefix, 1, {}};
   if (bytes[1] == 'P') return MatchSetting(bytes);
   if (bytes[1] != '[') return {};
   constexpr int kLargest = 100000;
@@ -77,16 +78,16 @@ AnswerMatch MatchAnswer(std::string_view bytes) {
     } else if (c == ';' && which == 0 && digits[0] > 0) {
       which = 1;
     } else if (!mode && c == 'R' && which == 1 && digits[1] > 0) {
-      return {AnswerMatch::Kind::kCursor, i + 1, {numbers[0], numbers[1]}};
+      return {TerminalAnswer::Kind::kCursor, i + 1, {numbers[0], numbers[1]}};
     } else if (mode && c == '$' && which == 1 && digits[1] > 0) {
       if (i + 1 == bytes.size()) break;
       if (bytes[i + 1] != 'y') return {};
-      return {AnswerMatch::Kind::kMode, i + 2, {numbers[0], numbers[1]}};
+      return {TerminalAnswer::Kind::kMode, i + 2, {numbers[0], numbers[1]}};
     } else {
       return {};
     }
   }
-  return {AnswerMatch::Kind::kPrefix, bytes.size(), {}};
+  return {TerminalAnswer::Kind::kPrefix, bytes.size(), {}};
 }
 
 }  // namespace
@@ -126,27 +127,27 @@ bool KeyReader::ReportBegun() const {
   for (std::size_t i = pending_.find('\x1b'); i != std::string::npos;
        i = pending_.find('\x1b', i + 1)) {
     // "ESC [" alone could be a key's; what follows it is the answer's.
-    AnswerMatch match = MatchAnswer(std::string_view(pending_).substr(i));
-    if (match.kind == AnswerMatch::Kind::kPrefix && match.length >= 3) return true;
+    TerminalAnswer match = MatchAnswer(std::string_view(pending_).substr(i));
+    if (match.kind == TerminalAnswer::Kind::kPrefix && match.length >= 3) return true;
   }
   return false;
 }
 
-std::optional<CursorPosition> KeyReader::Take(std::size_t at, std::size_t length, int kind,
-                                              const int* numbers) {
-  pending_.erase(at, length);
-  switch (static_cast<AnswerMatch::Kind>(kind)) {
-    case AnswerMatch::Kind::kCursor:
+std::optional<CursorPosition> KeyReader::Take(std::size_t at, const TerminalAnswer& answer) {
+  pending_.erase(at, answer.length);
+  const int* numbers = answer.numbers;
+  switch (answer.kind) {
+    case TerminalAnswer::Kind::kCursor:
       // The cursor report was asked last: the other answers came before it or never.
       report_owed_ = false;
       return CursorPosition{numbers[0], numbers[1]};
-    case AnswerMatch::Kind::kMode:
+    case TerminalAnswer::Kind::kMode:
       if (numbers[0] == 7 && numbers[1] >= 1 && numbers[1] <= 4) {
         found_.autowrap = numbers[1] == 1 || numbers[1] == 3;
         terminal_.SetFoundSettings(found_);
       }
       break;
-    case AnswerMatch::Kind::kSetting:
+    case TerminalAnswer::Kind::kSetting:
       if (numbers[0] >= 0) {
         found_.cursor_style = numbers[0];
         terminal_.SetFoundSettings(found_);
@@ -161,13 +162,12 @@ std::optional<CursorPosition> KeyReader::Take(std::size_t at, std::size_t length
 std::optional<CursorPosition> KeyReader::TakeReport() {
   for (std::size_t i = pending_.find('\x1b'); i != std::string::npos;
        i = pending_.find('\x1b', i)) {
-    AnswerMatch match = MatchAnswer(std::string_view(pending_).substr(i));
-    if (match.kind == AnswerMatch::Kind::kNone || match.kind == AnswerMatch::Kind::kPrefix) {
+    TerminalAnswer match = MatchAnswer(std::string_view(pending_).substr(i));
+    if (match.kind == TerminalAnswer::Kind::kNone || match.kind == TerminalAnswer::Kind::kPrefix) {
       ++i;
       continue;
     }
-    if (std::optional<CursorPosition> position =
-            Take(i, match.length, static_cast<int>(match.kind), match.numbers)) {
+    if (std::optional<CursorPosition> position = Take(i, match)) {
       return position;
     }
   }
@@ -248,13 +248,14 @@ std::optional<KeyPress> KeyReader::ReadKeyboard() {
   bool report_waited = false;
   for (;;) {
     if (report_owed_ && !report_waited && !pending_.empty()) {
-      AnswerMatch match = MatchAnswer(pending_);
-      if (match.kind == AnswerMatch::Kind::kCursor || match.kind == AnswerMatch::Kind::kMode ||
-          match.kind == AnswerMatch::Kind::kSetting) {
-        Take(0, match.length, static_cast<int>(match.kind), match.numbers);
+      TerminalAnswer match = MatchAnswer(pending_);
+      if (match.kind == TerminalAnswer::Kind::kCursor ||
+          match.kind == TerminalAnswer::Kind::kMode ||
+          match.kind == TerminalAnswer::Kind::kSetting) {
+        Take(0, match);
         continue;
       }
-      if (match.kind == AnswerMatch::Kind::kPrefix) {
+      if (match.kind == TerminalAnswer::Kind::kPrefix) {
         // Not a key until the report's rest has had time to come.
         const int wait = report_silent_ ? kSequenceWaitMs : kCursorReportWaitMs;
         if (Fill(terminal_.NowMs() + wait) != Got::kByte) report_waited = true;

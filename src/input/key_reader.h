@@ -17,6 +17,9 @@ struct CursorPosition {
   int column = 1;
 };
 
+/// One of the terminal's answers to the start's questions, as found among the keys.
+struct TerminalAnswer;
+
 /// The one reader of standard input. Keys come decoded from the keyboard's
 /// bytes and escape sequences, with UTF-8 folded to code page 437, or byte
 /// by byte from redirected standard input, where a line feed ends the answer
@@ -66,8 +69,7 @@ class KeyReader {
   /// Takes every whole answer from anywhere in pending_, up to the cursor report.
   std::optional<CursorPosition> TakeReport();
   /// Takes one answer out of pending_: the cursor's position, or a setting for the give-back.
-  std::optional<CursorPosition> Take(std::size_t at, std::size_t length, int kind,
-                                     const int* numbers);
+  std::optional<CursorPosition> Take(std::size_t at, const TerminalAnswer& answer);
 
   Terminal& terminal_;
   Display& display_;
