@@ -183,6 +183,9 @@ int Console::CursorColumn() const { return output_redirected_ ? output_.column()
 
 void Console::ClearScreen() {
   FirstUse();
+  cells_before_clear_ = cells_;
+  known_before_clear_ = known_;
+  scroll_count_at_clear_ = scroll_count_;
   for (int row = 1; row <= text_rows(); ++row) BlankRow(row);
   DrawFunctionKeyLine();
   row_ = 1;
@@ -251,6 +254,18 @@ void Console::HideFunctionKeyLineAtEnd() {
   if (!function_key_line_shown_) return;
   function_key_line_shown_ = false;
   DrawFunctionKeyLine();
+}
+
+std::string Console::RowBeforeClear(int row) const {
+  if (cells_before_clear_.empty()) return std::string(kScreenColumns, ' ');
+  auto begin = cells_before_clear_.begin() + static_cast<std::ptrdiff_t>(Index(row, 1));
+  return std::string(begin, begin + kScreenColumns);
+}
+
+std::string Console::KnownBeforeClear(int row) const {
+  if (known_before_clear_.empty()) return std::string(kScreenColumns, '\0');
+  auto begin = known_before_clear_.begin() + static_cast<std::ptrdiff_t>(Index(row, 1));
+  return std::string(begin, begin + kScreenColumns);
 }
 
 std::string Console::RowText(int row) const {

@@ -122,6 +122,12 @@ class Console {
   static constexpr std::size_t kScrolledOffKept = 1000;
   /// How often the whole text area was blanked so far.
   std::uint64_t clear_count() const { return clear_count_; }
+  /// The text area just before the last clear, which no frame may have shown (an answer typed
+  /// ahead with its Enter), so that the terminal's scrollback can have it: a row's text and its
+  /// known cells as ScrolledOffKnown gives them, and the scroll count then.
+  std::string RowBeforeClear(int row) const;
+  std::string KnownBeforeClear(int row) const;
+  std::uint64_t scroll_count_at_clear() const { return scroll_count_at_clear_; }
 
  private:
   std::size_t Index(int row, int column) const {
@@ -153,6 +159,9 @@ class Console {
   int start_row_ = kScreenRows;
   int start_column_ = 1;
   std::uint64_t clear_count_ = 0;
+  std::vector<std::uint8_t> cells_before_clear_;
+  std::vector<std::uint8_t> known_before_clear_;
+  std::uint64_t scroll_count_at_clear_ = 0;
   int bells_ = 0;  // rung, not yet sounded
 };
 

@@ -123,9 +123,10 @@ void ScreenRenderer::Scroll(int rows, int bottom, std::string& out) {
 }
 
 void ScreenRenderer::DrawLine(const Console& console, std::uint64_t line, int row,
-                              std::string& out) {
+                              bool before_clear, std::string& out) {
   // Line n of the run's output stood on the text area's row 1 before scroll n moved it off.
-  const std::uint64_t scrolls = console.scroll_count();
+  const std::uint64_t scrolls =
+      before_clear ? console.scroll_count_at_clear() : console.scroll_count();
   std::optional<std::string> text;
   std::optional<std::string> known;
   if (line <= scrolls) {
@@ -133,10 +134,15 @@ void ScreenRenderer::DrawLine(const Console& console, std::uint64_t line, int ro
     known = console.ScrolledOffKnown(line);
   } else if (line - scrolls <= static_cast<std::uint64_t>(console.text_rows())) {
     const int screen_row = static_cast<int>(line - scrolls);
-    text = console.RowText(screen_row);
-    known.emplace();
-    for (int column = 1; column <= kScreenColumns; ++column) {
-      known->push_back(console.known(screen_row, column) ? 1 : 0);
+    if (before_clear) {
+      text = console.RowBeforeClear(screen_row);
+      known = console.KnownBeforeClear(screen_row);
+    } else {
+      text = console.RowText(screen_row);
+      known.emplace();
+      for (int column = 1; column <= kScreenColumns; ++column) {
+        known->push_back(console.known(screen_row, column) ? 1 : 0);
+      }
     }
   }
   if (!text || !known) return;  // too long ago to be kept
@@ -178,7 +184,7 @@ std::string ScreenRenderer::Frame(const Console& console) {
   Window next = SlideWindow(window_, size_, console.rows(), console.cursor_row(),
                             console.cursor_column(), key_line);
   if (erase_next_ || console.clear_count() != clear_count_) {
-    Erase(out);
+    Erase(console, out);
   } else {
     FollowScroll(console, next, text_rows, out);
   }
@@ -206,16 +212,14 @@ void ScreenRenderer::TakeStart(const Console& console) {
   }
 }
 
-void ScreenRenderer::Erase(std::string& out) {
+void ScreenRenderer::Erase(const Console& console, std::string& out) {
   if (erase_next_) {
     // Taken again after a resize or a stop: what the terminal shows is not known.
     out += kEraseScreen;
     untouched_ok_ = false;
     erase_next_ = false;
   } else {
-    // The rows that hold anything, down to the last of them, scroll up into the scrollback, so
-    // that the listing and the answer can still be read back; the rest are blank already. A
-    // shown function-key line is no text: it is blanked first.
+    // A shown function-key line is no text: it is blanked first.
     if (key_line_row_ > 0) {
       MoveTo(key_line_row_, 1, out);
       out += kEraseRow;
@@ -224,6 +228,19 @@ void ScreenRenderer::Erase(std::string& out) {
       std::fill_n(known_.begin() + static_cast<std::ptrdiff_t>(Index(key_line_row_, 1)), columns_,
                   1);
     }
+    // The text area as it was just before the clear, which no frame may have shown (an answer
+    // typed ahead with its Enter).
+    const std::uint64_t top = scroll_count_ + static_cast<std::uint64_t>(window_.top);
+    const std::uint64_t before =
+        console.scroll_count_at_clear() + static_cast<std::uint64_t>(window_.top);
+    if (before >= top && text_rows_ > 1) {
+      PushLines(console, top, before - top, size_.rows, true, out);
+      for (int row = 1; row <= text_rows_; ++row) {
+        DrawLine(console, before + static_cast<std::uint64_t>(row - 1), row, true, out);
+      }
+    }
+    // The rows that hold anything, down to the last of them, scroll up into the scrollback, so
+    // that the listing and the answer can still be read back; the rest are blank already.
     int last = 0;
     for (int row = 1; row <= size_.rows; ++row) {
       for (int column = 1; column <= columns_; ++column) {
@@ -235,6 +252,21 @@ void ScreenRenderer::Erase(std::string& out) {
   }
   std::fill(shown_.begin(), shown_.end(), kBlank);
   std::fill(known_.begin(), known_.end(), 1);
+}
+
+void ScreenRenderer::PushLines(const Console& console, std::uint64_t first, std::uint64_t lines,
+                               int bottom, bool before_clear, std::string& out) {
+  // Each line is drawn before it scrolls off, so the scrollback holds every one, in order.
+  for (std::uint64_t line = first; lines > 0;) {
+    const int batch =
+        static_cast<int>(std::min<std::uint64_t>(lines, static_cast<std::uint64_t>(bottom)));
+    for (int row = 1; row <= batch; ++row) {
+      DrawLine(console, line + static_cast<std::uint64_t>(row - 1), row, before_clear, out);
+    }
+    Scroll(batch, bottom, out);
+    line += static_cast<std::uint64_t>(batch);
+    lines -= static_cast<std::uint64_t>(batch);
+  }
 }
 
 void ScreenRenderer::FollowScroll(const Console& console, const Window& next, int text_rows,
@@ -268,17 +300,7 @@ void ScreenRenderer::FollowScroll(const Console& console, const Window& next, in
            bottom, out);
     return;
   }
-  // Each line is drawn before it scrolls off, so the scrollback holds every one, in order.
-  for (std::uint64_t line = top; lines > 0;) {
-    const int batch =
-        static_cast<int>(std::min<std::uint64_t>(lines, static_cast<std::uint64_t>(bottom)));
-    for (int row = 1; row <= batch; ++row) {
-      DrawLine(console, line + static_cast<std::uint64_t>(row - 1), row, out);
-    }
-    Scroll(batch, bottom, out);
-    line += static_cast<std::uint64_t>(batch);
-    lines -= static_cast<std::uint64_t>(batch);
-  }
+  PushLines(console, top, lines, bottom, false, out);
 }
 
 void ScreenRenderer::DrawRow(const Console& console, int row, std::string& out) {

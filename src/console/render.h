@@ -37,12 +37,18 @@ class ScreenRenderer {
 
  private:
   /// Line `line` of the run's output (the text area's row 1 before scroll `line` moved it off)
-  /// drawn on terminal row `row`, where it differs.
-  void DrawLine(const Console& console, std::uint64_t line, int row, std::string& out);
+  /// drawn on terminal row `row`, where it differs; `before_clear`: as it was before the last
+  /// clear.
+  void DrawLine(const Console& console, std::uint64_t line, int row, bool before_clear,
+                std::string& out);
+  /// `lines` lines from `first` on, each drawn on the terminal and scrolled off rows 1 to
+  /// `bottom` in turn.
+  void PushLines(const Console& console, std::uint64_t first, std::uint64_t lines, int bottom,
+                 bool before_clear, std::string& out);
   /// The first frame: what the terminal shows where the run began.
   void TakeStart(const Console& console);
   /// A clear erases the terminal, its rows that hold anything going to the scrollback first.
-  void Erase(std::string& out);
+  void Erase(const Console& console, std::string& out);
   /// Scrolls move the terminal's rows when they can, each line drawn before it scrolls off.
   void FollowScroll(const Console& console, const Window& next, int text_rows, std::string& out);
   /// What a terminal cell must show: `keep` for what the terminal had before.

@@ -147,9 +147,8 @@ TEST_P(RepairReadBackE2e, TheListingAndTheAnswerStayInTheScrollback) {
   options.start_text = "one\r\ntwo\r\nthree\r\n";
   PtySession session(options);
   ASSERT_TRUE(WaitForPrompt(session, 10)) << session.Dump();
-  session.Send("n003");
-  ASSERT_TRUE(session.WaitForText(10, ".SIT to Convert: n003")) << session.Dump();
-  session.Send("\r");
+  // Typed ahead with its Enter: no frame shows the answer before the title screen's clear.
+  session.Send("n003\r");
   ExpectEnded(session, 0);
   ExpectAnswerThenTitle(session.screen().ScrollbackAndScreen(), {"one", "two", "three"},
                         DirectoryLine(dir), "?");
@@ -165,10 +164,8 @@ TEST_P(RepairReadBackE2e, TheListingAndTheAnswerStayInTmuxsScrollback) {
   options.shell_before = "printf 'one\\ntwo\\nthree\\n'";
   TmuxSession tmux(options);
   ASSERT_EQ(tmux.WaitForRowStarting(".SIT to Convert:"), 10) << tmux.Dump();
-  tmux.Type("n003");
-  ASSERT_TRUE(tmux.WaitUntil([&] { return tmux.Row(10) == ".SIT to Convert: n003"; }))
-      << tmux.Dump();
-  tmux.SendKeys({"Enter"});
+  // Typed at once, with its Enter.
+  tmux.SendKeys({"n003", "Enter"});
   EXPECT_EQ(tmux.WaitExit(), 0);
   ExpectAnswerThenTitle(tmux.ScrollbackAndScreen(), {"one", "two", "three"}, DirectoryLine(dir),
                         "\u2554");
