@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Counts what kelmar writes to its terminal: the bytes and the write calls
-for the title screen (kelmar /H), and for ten keystrokes typed at the prompt.
+for the title screen (kelmar /H), for ten keystrokes typed at the prompt, and
+for the listing of 100 archives up to the prompt.
 Each binary runs under strace on a 25 x 80 pseudo-terminal that answers the
 cursor-position query as a terminal would.
 
@@ -50,7 +51,16 @@ def run(binary, args, cwd, keys):
         seen += data
         return True
 
-    if keys:
+    if keys == "listing":
+        marks.append(0.0)
+        deadline = time.time() + 10
+        while b"Convert: " not in seen and time.time() < deadline:
+            pump(0.05)
+        while pump(0.2):
+            pass
+        marks.append(time.time())
+        os.write(master, b"\r")
+    elif keys:
         deadline = time.time() + 10
         while b"Convert: " not in seen and time.time() < deadline:
             pump(0.05)
@@ -100,16 +110,24 @@ def main():
     with open(os.path.join(work, "FONTS.SIT"), "wb") as f:
         f.write(bytes(i % 251 for i in range(5000)))
     keys = [bytes([c]) for c in b"helvetica1"]
+    hundred = os.path.join(work, "hundred")
+    os.mkdir(hundred)
+    for i in range(100):
+        with open(os.path.join(hundred, "F%03d.SIT" % i), "wb") as f:
+            f.write(b"x")
     source = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
     print("title screen glyphs as UTF-8: %d bytes" % title_glyph_bytes(source))
-    print("%-8s %14s %14s %20s %20s" % ("binary", "title bytes", "title writes", "10 keys bytes",
-                                         "10 keys writes"))
+    print("%-8s %12s %12s %14s %14s %14s %14s" % ("binary", "title bytes", "title writes",
+                                                  "10 keys bytes", "10 keys writes",
+                                                  "100 list bytes", "100 list writes"))
     for named in sys.argv[1:]:
         name, binary = named.split("=", 1)
         title = run(binary, ["/H"], work, None)
         typed = run(binary, [], work, keys)
-        print("%-8s %14d %14d %20d %20d" % (name, sum(n for _, n in title), len(title),
-                                             sum(n for _, n in typed), len(typed)))
+        listing = run(binary, [], hundred, "listing")
+        print("%-8s %12d %12d %14d %14d %14d %14d" % (name, sum(n for _, n in title), len(title),
+                                                   sum(n for _, n in typed), len(typed),
+                                                   sum(n for _, n in listing), len(listing)))
         per_key = [n for _, n in typed]
         print("         bytes of each write while typing: %s" % per_key)
 

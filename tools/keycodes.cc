@@ -69,6 +69,7 @@ class Tap : public kelmar::Terminal {
   bool has_screen() const override { return false; }
   kelmar::TerminalSize Size() const override { return inner_.Size(); }
   std::uint8_t erase_byte() const override { return inner_.erase_byte(); }
+  std::string codeset() const override { return inner_.codeset(); }
   std::size_t cooked_type_ahead() const override { return inner_.cooked_type_ahead(); }
   void WriteScreen(std::string_view bytes) override { inner_.WriteScreen(bytes); }
   void WriteOutput(std::string_view bytes) override { inner_.WriteOutput(bytes); }
@@ -85,8 +86,11 @@ class Tap : public kelmar::Terminal {
   }
   void DiscardInput() override { inner_.DiscardInput(); }
   kelmar::TerminalEvents TakeEvents() override { return inner_.TakeEvents(); }
-  void SetGiveBackCursor(int row, int column, int blank_row) override {
-    inner_.SetGiveBackCursor(row, column, blank_row);
+  void SetGiveBackCursor(int row, int column, int blank_row, bool shaped) override {
+    inner_.SetGiveBackCursor(row, column, blank_row, shaped);
+  }
+  void SetFoundSettings(const kelmar::FoundSettings& found) override {
+    inner_.SetFoundSettings(found);
   }
   void GiveBack() override { inner_.GiveBack(); }
   void TakeAgain() override { inner_.TakeAgain(); }

@@ -74,6 +74,9 @@ class Console {
   void ShowFunctionKeyLine(bool shown);
   /// The platform's cursor is shown only while line input waits.
   void SetCursorShown(bool shown, CursorShape shape = CursorShape::kUnderline);
+  /// Where the run began: the terminal shows its own lines above this cell, and nothing from it on.
+  int start_row() const { return start_row_; }
+  int start_column() const { return start_column_; }
   /// The bells rung since the last call.
   int TakeBells() { return std::exchange(bells_, 0); }
 
@@ -94,8 +97,16 @@ class Console {
   /// The text of the row that scroll number `number` (from 1) moved off the
   /// top; the last kScrolledOffRowsKept are kept.
   std::optional<std::string> ScrolledOffRow(std::uint64_t number) const;
+  /// Which cells of that row were known (see known()): a byte 1 for each known, 0 for the others.
+  std::optional<std::string> ScrolledOffKnown(std::uint64_t number) const;
   /// How often the whole text area was blanked so far.
   std::uint64_t clear_count() const { return clear_count_; }
+  /// The text area just before the last clear, which no frame may have shown (an answer typed
+  /// ahead with its Enter), so that the terminal's scrollback can have it: a row's text and its
+  /// known cells as ScrolledOffKnown gives them, and the scroll count then.
+  std::string RowBeforeClear(int row) const;
+  std::string KnownBeforeClear(int row) const;
+  std::uint64_t scroll_count_at_clear() const { return scroll_count_at_clear_; }
 
  private:
   std::size_t Index(int row, int column) const {
@@ -116,8 +127,14 @@ class Console {
   bool function_key_line_shown_ = false;  // the shown flag, false at start
   std::uint64_t scroll_count_ = 0;        // scrolls of the text area so far
   std::deque<std::string> scrolled_off_;  // oldest first; the last is scroll number scroll_count_
-  std::uint64_t clear_count_ = 0;         // ClearScreen calls so far
-  int bells_ = 0;                         // rung, not yet sounded
+  std::deque<std::string> scrolled_off_known_;  // the known cells of each, the same order
+  int start_row_ = kScreenRows;                 // where the run began, once known
+  int start_column_ = 1;
+  std::uint64_t clear_count_ = 0;                 // ClearScreen calls so far
+  std::vector<std::uint8_t> cells_before_clear_;  // the screen just before the last clear
+  std::vector<std::uint8_t> known_before_clear_;  // and its known cells
+  std::uint64_t scroll_count_at_clear_ = 0;       // scroll_count_ at the last clear
+  int bells_ = 0;                                 // rung, not yet sounded
 };
 
 }  // namespace kelmar

@@ -3,7 +3,9 @@
 namespace kelmar {
 
 Display::Display(ConsoleOutput& output, Terminal& terminal)
-    : output_(output), terminal_(terminal), renderer_(terminal.Size()) {}
+    : output_(output), terminal_(terminal), renderer_(terminal.Size()) {
+  renderer_.set_charset(TerminalCharset(terminal.codeset()));
+}
 
 void Display::Flush() {
   std::string output = output_.TakeOutput();
@@ -16,10 +18,15 @@ void Display::Flush() {
   if (events.continued || events.resized) renderer_.Redraw(terminal_.Size());
   std::string frame = renderer_.Frame(output_.screen());
   frame.append(static_cast<std::size_t>(bells), '\a');
+  // A hidden cursor is not moved on the terminal; it goes there at the end. A key line about
+  // to be drawn is blanked by a give-back that comes while it is being drawn.
+  auto give_back = [&] {
+    terminal_.SetGiveBackCursor(renderer_.cursor_row(), renderer_.cursor_column(),
+                                renderer_.key_line_row(), renderer_.shaped());
+  };
+  if (renderer_.key_line_row() != 0) give_back();
   if (!frame.empty()) terminal_.WriteScreen(frame);
-  // A hidden cursor is not moved on the terminal; it goes there at the end.
-  terminal_.SetGiveBackCursor(renderer_.cursor_row(), renderer_.cursor_column(),
-                              renderer_.key_line_row());
+  give_back();
 }
 
 }  // namespace kelmar

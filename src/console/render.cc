@@ -4,13 +4,14 @@
 //   ESC [ 1 ; B r        scrolling region rows 1 to B, B > 1 (homes the cursor)
 //   ESC [ ? 25 l / h     cursor hidden / shown
 //   ESC [ N SP q         cursor shape: 3 blinking underline, 1 blinking block
-//   ESC [ R ; C H        cursor to row R, column C (ESC [ R H for column 1)
+//   ESC [ R ; C H        cursor to row R, column C (ESC [ R H for column 1, ESC [ H for row 1)
 //   ESC [ N C            cursor N columns right
-//   ESC [ 2 J            erase the whole screen
+//   ESC [ 2 J            erase the whole screen (after a resize or a stop only)
+//   ESC [ 2 K            erase the cursor's row
 //   CR, LF               column 1; one row down, at the region's bottom a scroll
-// Text is UTF-8: each code page 437 byte as its Unicode character. No colour
-// is ever sent: the screen's one colour is the terminal's own. The sequences
-// that give the terminal back live with the terminal's settings.
+// Text is UTF-8: each code page 437 byte as its Unicode character (or the locale's own set). No
+// colour is ever sent: the screen's one colour is the terminal's own. The sequences that give the
+// terminal back live with the terminal's settings.
 #include "console/render.h"
 
 #include <algorithm>
@@ -28,14 +29,8 @@ constexpr char kWholeScreenRegion[] = "\x1b[r";
 constexpr char kCursorHidden[] = "\x1b[?25l";
 constexpr char kCursorShown[] = "\x1b[?25h";
 constexpr char kEraseScreen[] = "\x1b[2J";
+constexpr char kEraseRow[] = "\x1b[2K";
 constexpr std::uint8_t kBlank = ' ';
-
-// How many bytes the glyph of a code page 437 byte takes in UTF-8.
-std::size_t GlyphUtf8Length(std::uint8_t byte) {
-  std::string glyph;
-  AppendCp437AsUtf8(byte, glyph);
-  return glyph.size();
-}
 
 std::string ForwardSequence(int columns) {
   return columns == 1 ? "\x1b[C" : "\x1b[" + std::to_string(columns) + "C";
@@ -76,9 +71,10 @@ ScreenRenderer::Want ScreenRenderer::WantAt(const Console& console, int row, int
     return {false, console.cell(screen_row, screen_column)};
   }
   // Untouched by the run: the terminal keeps its own, as long as its cells
-  // still stand where the run found them.
-  // The terminal scrolled as far as the window slid down.
-  bool in_place = untouched_ok_ && screen_row == row + window_.top - 1 && screen_column == column;
+  // still stand where the run found them and the run never drew over them (the function-key
+  // line on the terminal's last row, say). The terminal scrolled as far as the window slid down.
+  bool in_place = untouched_ok_ && screen_row == row + window_.top - 1 && screen_column == column &&
+                  !known_[Index(row, column)];
   return {in_place, kBlank};
 }
 
@@ -92,7 +88,7 @@ void ScreenRenderer::MoveTo(int row, int column, std::string& out) {
              term_row_ < region_bottom_) {
     out += "\r\n";
   } else if (column == 1) {
-    out += "\x1b[" + std::to_string(row) + "H";
+    out += row == 1 ? std::string("\x1b[H") : "\x1b[" + std::to_string(row) + "H";
   } else {
     out += "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
   }
@@ -126,30 +122,47 @@ void ScreenRenderer::Scroll(int rows, int bottom, std::string& out) {
             known_.begin() + static_cast<std::ptrdiff_t>(area), 1);
 }
 
-void ScreenRenderer::ScrollRowByRow(const Console& console, int bottom, std::string& out) {
-  // The row that leaves the window's top at scroll k is the one the text area moves off its top
-  // window_.top - 1 scrolls later, or, when that is yet to come, one still above the window.
-  const std::uint64_t now = console.scroll_count();
-  const auto above = static_cast<std::uint64_t>(window_.top - 1);
-  for (std::uint64_t k = scroll_count_ + 1; k <= now; ++k) {
-    const std::uint64_t leaving = k + above;
-    std::optional<std::string> text = leaving <= now
-                                          ? console.ScrolledOffRow(leaving)
-                                          : console.RowText(static_cast<int>(leaving - now));
-    if (text) {
-      for (int column = 1; column <= columns_; ++column) {
-        const auto byte =
-            static_cast<std::uint8_t>((*text)[static_cast<std::size_t>(window_.left + column - 2)]);
-        if (shown_[Index(1, column)] != byte) Put(1, column, byte, out);
+void ScreenRenderer::DrawLine(const Console& console, std::uint64_t line, int row,
+                              bool before_clear, std::string& out) {
+  // Line n of the run's output stood on the text area's row 1 before scroll n moved it off.
+  const std::uint64_t scrolls =
+      before_clear ? console.scroll_count_at_clear() : console.scroll_count();
+  std::optional<std::string> text;
+  std::optional<std::string> known;
+  if (line <= scrolls) {
+    text = console.ScrolledOffRow(line);
+    known = console.ScrolledOffKnown(line);
+  } else if (line - scrolls <= static_cast<std::uint64_t>(console.text_rows())) {
+    const int screen_row = static_cast<int>(line - scrolls);
+    if (before_clear) {
+      text = console.RowBeforeClear(screen_row);
+      known = console.KnownBeforeClear(screen_row);
+    } else {
+      text = console.RowText(screen_row);
+      known.emplace();
+      for (int column = 1; column <= kScreenColumns; ++column) {
+        known->push_back(console.known(screen_row, column) ? 1 : 0);
       }
     }
-    Scroll(1, bottom, out);
+  }
+  if (!text || !known) return;  // too long ago to be kept
+  for (int column = 1; column <= columns_; ++column) {
+    const auto at = static_cast<std::size_t>(window_.left + column - 2);
+    const std::size_t i = Index(row, column);
+    auto byte = static_cast<std::uint8_t>((*text)[at]);
+    if ((*known)[at] == 0) {
+      // The terminal's own cell, still in place: it goes up as it is.
+      if (untouched_ok_ && !known_[i]) continue;
+      byte = kBlank;
+    }
+    if (known_[i] && shown_[i] == byte) continue;
+    Put(row, column, byte, out);
   }
 }
 
 void ScreenRenderer::Put(int row, int column, std::uint8_t byte, std::string& out) {
   MoveTo(row, column, out);
-  AppendCp437AsUtf8(byte, out);
+  charset_.Append(byte, out);
   shown_[Index(row, column)] = byte;
   known_[Index(row, column)] = 1;
   // With autowrap off the cursor stays on the terminal's last column.
@@ -158,77 +171,136 @@ void ScreenRenderer::Put(int row, int column, std::uint8_t byte, std::string& ou
 
 std::string ScreenRenderer::Frame(const Console& console) {
   std::string out;
+  const bool key_line = console.function_key_line_shown();
+  const int text_rows = VisibleTextRows(size_, console.rows(), key_line);
   if (!taken_) {
     out += kAutowrapOff;
+    if (!erase_next_) TakeStart(console);
     taken_ = true;
+    text_rows_ = VisibleTextRows(size_, console.rows(), false);
     region_bottom_ = 0;
     SetRegion(size_.rows, out);
   }
-  FollowClearOrScroll(console, out);
   Window next = SlideWindow(window_, size_, console.rows(), console.cursor().row,
-                            console.cursor().column, console.function_key_line_shown());
-  if (next != window_) {
-    const int down = next.top - window_.top;
-    // Sliding down while the terminal shows text alone is a scroll of the whole terminal:
-    // its rows, the shell's own among them, go to the scrollback instead of being drawn over.
-    if (down > 0 && down <= size_.rows && next.left == window_.left && size_.rows > 1 &&
-        !console.function_key_line_shown() &&
-        VisibleTextRows(size_, console.rows(), false) == size_.rows) {
-      Scroll(down, size_.rows, out);
-    } else {
-      untouched_ok_ = false;
-    }
+                            console.cursor().column, key_line);
+  if (erase_next_ || console.clear_count() != clear_count_) {
+    Erase(console, out);
+  } else {
+    FollowScroll(console, next, text_rows, out);
   }
   window_ = next;
+  clear_count_ = console.clear_count();
+  scroll_count_ = console.scroll_count();
+  text_rows_ = text_rows;
   for (int row = 1; row <= size_.rows; ++row) DrawRow(console, row, out);
-  const bool key_line = console.function_key_line_shown();
-  key_line_row_ =
-      key_line && VisibleTextRows(size_, console.rows(), key_line) < size_.rows ? size_.rows : 0;
+  key_line_row_ = key_line && text_rows < size_.rows ? size_.rows : 0;
   PlaceCursor(console, out);
   return out;
 }
 
-void ScreenRenderer::FollowClearOrScroll(const Console& console, std::string& out) {
-  const bool key_line = console.function_key_line_shown();
-  const int text_rows = VisibleTextRows(size_, console.rows(), key_line);
-  if (erase_next_ || console.clear_count() != clear_count_) {
-    // Whatever was there no longer matters: the rows drawn next do the rest.
-    out += kEraseScreen;
-    std::fill(shown_.begin(), shown_.end(), kBlank);
-    std::fill(known_.begin(), known_.end(), 1);
-    if (erase_next_) untouched_ok_ = false;
-    erase_next_ = false;
-  } else if (console.scroll_count() != scroll_count_) {
-    Window next = SlideWindow(window_, size_, console.rows(), console.cursor().row,
-                              console.cursor().column, key_line);
-    // The terminal can scroll with the screen only while the window shows
-    // the text area's bottom row and stays where it was.
-    if (next == window_ && window_.top + text_rows - 1 == console.text_rows()) {
-      bool below_blank = !key_line;
-      for (std::size_t i = static_cast<std::size_t>(text_rows * columns_); i < shown_.size(); ++i) {
-        below_blank = below_blank && known_[i] && shown_[i] == kBlank;
-      }
-      // A whole-screen scroll sends the lines to the terminal's scrollback;
-      // it is the same picture when nothing shows below the text area.
-      int rows = static_cast<int>(std::min<std::uint64_t>(console.scroll_count() - scroll_count_,
-                                                          static_cast<std::uint64_t>(text_rows)));
-      // A region of one row cannot be trusted to scroll (xterm and tmux ignore one): the rows
-      // are drawn again instead.
-      const int bottom = below_blank ? size_.rows : text_rows;
-      if (bottom > 1) {
-        // More rows than the window has passed through it: each goes to the scrollback in turn.
-        const bool passed =
-            console.scroll_count() - scroll_count_ > static_cast<std::uint64_t>(text_rows);
-        if (passed) {
-          ScrollRowByRow(console, bottom, out);
-        } else {
-          Scroll(rows, bottom, out);
-        }
+void ScreenRenderer::TakeStart(const Console& console) {
+  // The terminal shows its own lines above where the run began and nothing from there on: those
+  // cells are known blank, so that only the shell's lines count as holding anything.
+  for (int row = 1; row <= size_.rows; ++row) {
+    for (int column = 1; column <= columns_; ++column) {
+      if (row > console.start_row() ||
+          (row == console.start_row() && column >= console.start_column())) {
+        shown_[Index(row, column)] = kBlank;
+        known_[Index(row, column)] = 1;
       }
     }
   }
-  clear_count_ = console.clear_count();
-  scroll_count_ = console.scroll_count();
+}
+
+void ScreenRenderer::Erase(const Console& console, std::string& out) {
+  if (erase_next_) {
+    // Taken again after a resize or a stop: what the terminal shows is not known.
+    out += kEraseScreen;
+    untouched_ok_ = false;
+    erase_next_ = false;
+  } else {
+    // A shown function-key line is no text: it is blanked first.
+    if (key_line_row_ > 0) {
+      MoveTo(key_line_row_, 1, out);
+      out += kEraseRow;
+      std::fill_n(shown_.begin() + static_cast<std::ptrdiff_t>(Index(key_line_row_, 1)), columns_,
+                  kBlank);
+      std::fill_n(known_.begin() + static_cast<std::ptrdiff_t>(Index(key_line_row_, 1)), columns_,
+                  1);
+    }
+    // The text area as it was just before the clear, which no frame may have shown (an answer
+    // typed ahead with its Enter).
+    const std::uint64_t top = scroll_count_ + static_cast<std::uint64_t>(window_.top);
+    const std::uint64_t before =
+        console.scroll_count_at_clear() + static_cast<std::uint64_t>(window_.top);
+    if (before >= top && text_rows_ > 1) {
+      PushLines(console, top, before - top, size_.rows, true, out);
+      for (int row = 1; row <= text_rows_; ++row) {
+        DrawLine(console, before + static_cast<std::uint64_t>(row - 1), row, true, out);
+      }
+    }
+    // The rows that hold anything, down to the last of them, scroll up into the scrollback, so
+    // that the listing and the answer can still be read back; the rest are blank already.
+    int last = 0;
+    for (int row = 1; row <= size_.rows; ++row) {
+      for (int column = 1; column <= columns_; ++column) {
+        const std::size_t i = Index(row, column);
+        if (!known_[i] || shown_[i] != kBlank) last = row;
+      }
+    }
+    if (last > 0) Scroll(last, size_.rows, out);
+  }
+  std::fill(shown_.begin(), shown_.end(), kBlank);
+  std::fill(known_.begin(), known_.end(), 1);
+}
+
+void ScreenRenderer::PushLines(const Console& console, std::uint64_t first, std::uint64_t lines,
+                               int bottom, bool before_clear, std::string& out) {
+  // Each line is drawn before it scrolls off, so the scrollback holds every one, in order.
+  for (std::uint64_t line = first; lines > 0;) {
+    const int batch =
+        static_cast<int>(std::min<std::uint64_t>(lines, static_cast<std::uint64_t>(bottom)));
+    for (int row = 1; row <= batch; ++row) {
+      DrawLine(console, line + static_cast<std::uint64_t>(row - 1), row, before_clear, out);
+    }
+    Scroll(batch, bottom, out);
+    line += static_cast<std::uint64_t>(batch);
+    lines -= static_cast<std::uint64_t>(batch);
+  }
+}
+
+void ScreenRenderer::FollowScroll(const Console& console, const Window& next, int text_rows,
+                                  std::string& out) {
+  // The line of the run's output on the terminal's top row, before and after this frame.
+  const std::uint64_t top = scroll_count_ + static_cast<std::uint64_t>(window_.top);
+  const std::uint64_t next_top = console.scroll_count() + static_cast<std::uint64_t>(next.top);
+  if (next_top == top && next.left == window_.left) return;
+  // Only a move down, the same columns and rows in view, is the terminal's own scroll; any other
+  // move draws the window anew over cells that no longer hold what the terminal had.
+  if (next_top < top || next.left != window_.left || text_rows != text_rows_) {
+    untouched_ok_ = false;
+    return;
+  }
+  bool below_blank = !console.function_key_line_shown();
+  for (std::size_t i = static_cast<std::size_t>(text_rows * columns_); i < shown_.size(); ++i) {
+    below_blank = below_blank && known_[i] && shown_[i] == kBlank;
+  }
+  // A whole-terminal scroll sends the lines to the terminal's scrollback; it is the same picture
+  // when nothing shows below the text area. A region of one row cannot be trusted to scroll
+  // (xterm and tmux ignore one): the rows are drawn again instead.
+  const int bottom = below_blank ? size_.rows : text_rows;
+  if (bottom < 2) {
+    untouched_ok_ = false;
+    return;
+  }
+  std::uint64_t lines = next_top - top;
+  if (bottom < size_.rows) {
+    // A region's rows reach no scrollback: what scrolled through it need not be drawn.
+    Scroll(static_cast<int>(std::min<std::uint64_t>(lines, static_cast<std::uint64_t>(bottom))),
+           bottom, out);
+    return;
+  }
+  PushLines(console, top, lines, bottom, false, out);
 }
 
 void ScreenRenderer::DrawRow(const Console& console, int row, std::string& out) {
@@ -242,7 +314,7 @@ void ScreenRenderer::DrawRow(const Console& console, int row, std::string& out) 
       std::size_t rewrite = 0;
       for (int c = term_column_; c < column && rewrite != std::string::npos; ++c) {
         Want between = WantAt(console, row, c);
-        rewrite = between.keep ? std::string::npos : rewrite + GlyphUtf8Length(between.byte);
+        rewrite = between.keep ? std::string::npos : rewrite + charset_.Length(between.byte);
       }
       if (rewrite < ForwardSequence(column - term_column_).size()) {
         for (int c = term_column_; c < column; ++c) Put(row, c, WantAt(console, row, c).byte, out);
@@ -266,6 +338,7 @@ void ScreenRenderer::PlaceCursor(const Console& console, std::string& out) {
     int shape = console.cursor().shape == CursorShape::kBlock ? 1 : 3;
     if (shape != shape_) out += "\x1b[" + std::to_string(shape) + " q";
     shape_ = shape;
+    shaped_ = true;
   }
   int visible = console.cursor().shown ? 1 : 0;
   if (visible != visible_) out += visible ? kCursorShown : kCursorHidden;

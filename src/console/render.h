@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "console/charset.h"
 #include "console/console.h"
 #include "console/window.h"
 
@@ -17,6 +18,9 @@ class ScreenRenderer {
  public:
   explicit ScreenRenderer(TerminalSize size);
 
+  /// The set the terminal is spoken to in; UTF-8 until told.
+  void set_charset(const TerminalCharset& charset) { charset_ = charset; }
+
   /// The bytes that bring the terminal from the last frame to `console`.
   std::string Frame(const Console& console);
   /// The terminal now has `size`, or was given back and taken again: the
@@ -28,11 +32,25 @@ class ScreenRenderer {
   int cursor_column() const { return cursor_column_; }
   /// The terminal row that shows the function-key line; 0 while none does.
   int key_line_row() const { return key_line_row_; }
+  /// Whether a cursor shape has been sent in this run.
+  bool shaped() const { return shaped_; }
 
  private:
-  /// Scrolls rows 1 to `bottom` once for each scroll of the text area since the last frame, with
-  /// the row that left the window's top at that scroll on the terminal's top row first.
-  void ScrollRowByRow(const Console& console, int bottom, std::string& out);
+  /// Line `line` of the run's output (the text area's row 1 before scroll `line` moved it off)
+  /// drawn on terminal row `row`, where it differs; `before_clear`: as it was before the last
+  /// clear.
+  void DrawLine(const Console& console, std::uint64_t line, int row, bool before_clear,
+                std::string& out);
+  /// `lines` lines from `first` on, each drawn on the terminal and scrolled off rows 1 to
+  /// `bottom` in turn.
+  void PushLines(const Console& console, std::uint64_t first, std::uint64_t lines, int bottom,
+                 bool before_clear, std::string& out);
+  /// The first frame: what the terminal shows where the run began.
+  void TakeStart(const Console& console);
+  /// A clear erases the terminal, its rows that hold anything going to the scrollback first.
+  void Erase(const Console& console, std::string& out);
+  /// Scrolls move the terminal's rows when they can, each line drawn before it scrolls off.
+  void FollowScroll(const Console& console, const Window& next, int text_rows, std::string& out);
   /// What a terminal cell must show: `keep` for what the terminal had before.
   struct Want {
     bool keep = true;
@@ -40,8 +58,6 @@ class ScreenRenderer {
   };
 
   Want WantAt(const Console& console, int row, int column) const;
-  /// A clear erases the terminal; scrolls move its rows when they can.
-  void FollowClearOrScroll(const Console& console, std::string& out);
   void DrawRow(const Console& console, int row, std::string& out);
   void PlaceCursor(const Console& console, std::string& out);
   void Scroll(int rows, int bottom, std::string& out);
@@ -52,6 +68,7 @@ class ScreenRenderer {
     return static_cast<std::size_t>((row - 1) * columns_ + (column - 1));
   }
 
+  TerminalCharset charset_;
   TerminalSize size_;
   int columns_ = kScreenColumns;  // the terminal columns the screen can use
   Window window_;
@@ -67,9 +84,11 @@ class ScreenRenderer {
   int term_column_ = 0;
   int visible_ = -1;  // the terminal's cursor: 1 shown, 0 hidden, -1 unknown
   int shape_ = -1;    // the last cursor shape sent, -1 none
+  bool shaped_ = false;
   int cursor_row_ = 1;
   int cursor_column_ = 1;
   int key_line_row_ = 0;
+  int text_rows_ = 0;  // the text area's rows in view at the last frame
 };
 
 }  // namespace kelmar

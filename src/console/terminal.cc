@@ -1,13 +1,14 @@
 // The terminal's settings, and every sequence that gives the terminal back:
 //   ESC [ r              scrolling region: the whole screen
 //   ESC [ ? 7 h          autowrap on
-//   ESC [ 0 SP q         the terminal's own cursor shape
+//   ESC [ N SP q         the cursor shape found at the start (0: the terminal's own)
 //   ESC [ R ; C H        the cursor where the program's cursor stood
 //   ESC [ ? 25 h         cursor shown
 // The run never sends a colour, so there is none to give back.
 #include "console/terminal.h"
 
 #include <fcntl.h>
+#include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -15,11 +16,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <thread>
 
 namespace kelmar {
@@ -79,6 +83,34 @@ struct termios RawFrom(const struct termios& saved) {
   return raw;
 }
 
+// The character set of the locale, as setlocale(LC_CTYPE, "") makes it, without keeping that
+// locale (the rest of the run keeps the C locale's rules). A locale that is named but not
+// installed still says what its user's terminal speaks when its name ends in UTF-8.
+std::string LocaleCodeset() {
+  const char* now = setlocale(LC_CTYPE, nullptr);
+  const std::string saved = now != nullptr ? now : "C";
+  std::string codeset;
+  if (setlocale(LC_CTYPE, "") != nullptr) {
+    codeset = nl_langinfo(CODESET);
+  } else {
+    codeset = nl_langinfo(CODESET);
+    for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+      const char* value = std::getenv(variable);
+      if (value == nullptr || *value == '\0') continue;
+      std::string name;
+      for (const char* c = value; *c != '\0'; ++c) {
+        if (std::isalnum(static_cast<unsigned char>(*c))) {
+          name += static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+        }
+      }
+      if (name.size() >= 4 && name.compare(name.size() - 4, 4, "UTF8") == 0) codeset = "UTF-8";
+      break;
+    }
+  }
+  setlocale(LC_CTYPE, saved.c_str());
+  return codeset;
+}
+
 }  // namespace
 
 void NoteTerminalResized() { Wake('w'); }
@@ -95,6 +127,7 @@ void GiveTerminalBackNow() {
 }
 
 PosixTerminal::PosixTerminal() {
+  codeset_ = LocaleCodeset();
   input_is_terminal_ = isatty(STDIN_FILENO) != 0;
   output_is_terminal_ = isatty(STDOUT_FILENO) != 0;
   if (!output_is_terminal_) tty_fd_ = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -217,16 +250,31 @@ TerminalEvents PosixTerminal::TakeEvents() {
   return events;
 }
 
-void PosixTerminal::SetGiveBackCursor(int row, int column, int blank_row) {
+void PosixTerminal::SetGiveBackCursor(int row, int column, int blank_row, bool shaped) {
   if (screen_fd_ < 0) return;
+  give_back_at_ = {row, column, blank_row, shaped};
   int next = give_back.current.load() == 0 ? 1 : 0;
-  // ESC [ 2 K erases the row.
+  // ESC [ 2 K erases the row. Autowrap and the cursor's shape go back as the terminal said they
+  // were; unasked, autowrap is on and the shape the terminal's own (0). A shape the run never
+  // set, and autowrap that was off already, are not touched.
   char blank[32] = "";
   if (blank_row > 0) std::snprintf(blank, sizeof blank, "\x1b[%dH\x1b[2K", blank_row);
-  int length = std::snprintf(give_back.bytes[next], kGiveBackCapacity,
-                             "\x1b[r\x1b[?7h\x1b[0 q%s\x1b[%d;%dH\x1b[?25h", blank, row, column);
+  const char* autowrap = found_.autowrap.value_or(true) ? "\x1b[?7h" : "";
+  char shape[16] = "";
+  if (shaped) std::snprintf(shape, sizeof shape, "\x1b[%d q", found_.cursor_style.value_or(0));
+  int length =
+      std::snprintf(give_back.bytes[next], kGiveBackCapacity, "\x1b[r%s%s%s\x1b[%d;%dH\x1b[?25h",
+                    autowrap, shape, blank, row, column);
   give_back.length[next] = static_cast<std::size_t>(std::max(0, length));
   give_back.current.store(next);
+}
+
+void PosixTerminal::SetFoundSettings(const FoundSettings& found) {
+  found_ = found;
+  if (give_back_at_.row > 0) {
+    SetGiveBackCursor(give_back_at_.row, give_back_at_.column, give_back_at_.blank_row,
+                      give_back_at_.shaped);
+  }
 }
 
 void PosixTerminal::GiveBack() { GiveTerminalBackNow(); }

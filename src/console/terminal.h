@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "console/window.h"
@@ -26,6 +28,13 @@ struct TerminalEvents {
   bool continued = false;  // the run was stopped and goes on
 };
 
+/// What the terminal said of its own settings when asked at the start; nothing where it did
+/// not say.
+struct FoundSettings {
+  std::optional<int> cursor_style;  // the cursor-style number: 2 a steady block, and so on
+  std::optional<bool> autowrap;
+};
+
 /// The run's edge to the Linux terminal: it moves bytes and nothing else.
 /// The screen is standard output when that is a terminal, else /dev/tty
 /// when there is one, else nothing. The real one is PosixTerminal; tests use
@@ -45,6 +54,8 @@ class Terminal {
   virtual TerminalSize Size() const = 0;
   /// The terminal's erase byte: the Backspace key.
   virtual std::uint8_t erase_byte() const = 0;
+  /// The locale's character set, which the terminal is spoken to in ("UTF-8" as a rule).
+  virtual std::string codeset() const = 0;
   /// How many of the first bytes of standard input were typed before the run
   /// took the terminal, with cooked mode turning each carriage return into a
   /// line feed.
@@ -66,8 +77,11 @@ class Terminal {
   virtual TerminalEvents TakeEvents() = 0;
 
   /// Where the cursor goes when the terminal is given back, and the row blanked first (the
-  /// function-key line's, which every ending hides; 0 for none).
-  virtual void SetGiveBackCursor(int row, int column, int blank_row) = 0;
+  /// function-key line's, which every ending hides; 0 for none). `shaped`: the run has set the
+  /// cursor's shape, which the give-back then restores.
+  virtual void SetGiveBackCursor(int row, int column, int blank_row, bool shaped) = 0;
+  /// The settings as the terminal had them, for the give-back to restore.
+  virtual void SetFoundSettings(const FoundSettings& found) = 0;
   /// Gives the terminal back as the run found it; safe to repeat.
   virtual void GiveBack() = 0;
   /// Takes the terminal again after a stop: raw mode as before.
@@ -92,6 +106,7 @@ class PosixTerminal : public Terminal {
   bool raw_mode() const { return settings_fd_ >= 0; }
   TerminalSize Size() const override;
   std::uint8_t erase_byte() const override { return erase_; }
+  std::string codeset() const override { return codeset_; }
   std::size_t cooked_type_ahead() const override { return cooked_type_ahead_; }
   void WriteScreen(std::string_view bytes) override;
   void WriteOutput(std::string_view bytes) override;
@@ -100,7 +115,8 @@ class PosixTerminal : public Terminal {
   InputByte ReadInput(long long deadline_ms) override;
   void DiscardInput() override;
   TerminalEvents TakeEvents() override;
-  void SetGiveBackCursor(int row, int column, int blank_row) override;
+  void SetGiveBackCursor(int row, int column, int blank_row, bool shaped) override;
+  void SetFoundSettings(const FoundSettings& found) override;
   void GiveBack() override;
   void TakeAgain() override;
 
@@ -114,6 +130,14 @@ class PosixTerminal : public Terminal {
   int wake_write_ = -1;   // and the end they write to
   std::uint8_t erase_ = 127;
   std::size_t cooked_type_ahead_ = 0;
+  FoundSettings found_;
+  std::string codeset_;
+  struct {
+    int row = 0;
+    int column = 0;
+    int blank_row = 0;
+    bool shaped = false;
+  } give_back_at_;  // the last SetGiveBackCursor; row 0 before the first
 };
 
 // The terminal's entry points for signal handlers: each is safe in one.

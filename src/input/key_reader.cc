@@ -3,12 +3,26 @@
 #include "console/cp437.h"
 
 namespace kelmar {
+
+// One of the terminal's answers at the front of `bytes`, whole, begun, or not one:
+//   ESC [ row ; column R            the cursor position
+//   ESC [ ? mode ; value $ y        a mode's state (DECRPM); 1 or 3 set, 2 or 4 reset
+//   ESC P digit $ r text ESC \      a setting (DECRQSS), the cursor style as "N SP q"
+struct TerminalAnswer {
+  enum class Kind { kNone, kPrefix, kCursor, kMode, kSetting };
+  Kind kind = Kind::kNone;
+  std::size_t length = 0;
+  int numbers[2] = {0, 0};
+};
+
 namespace {
 
-constexpr char kCursorQuery[] = "\x1b[6n";
+// In one round trip: the cursor style (DECRQSS of DECSCUSR), autowrap (DECRQM of mode 7), and
+// last the cursor position, so that its answer says the others have come or never will.
+constexpr char kCursorQuery[] = "\x1bP$q q\x1b\\\x1b[?7$p\x1b[6n";
 // How long the terminal has to answer where its cursor is, and to send the rest of an
-// answer that a slow link split.
-constexpr int kCursorReportWaitMs = 200;
+// answer that a slow link split: a link of several hundred milliseconds still answers in time.
+constexpr int kCursorReportWaitMs = 1000;
 // The rest of an escape sequence or a UTF-8 character follows at once; a
 // lone Esc is told from the start of a sequence by this wait.
 constexpr int kSequenceWaitMs = 50;
@@ -21,44 +35,67 @@ std::size_t Utf8SequenceLength(std::uint8_t lead) {
   return 1;
 }
 
-// "ESC [ row ; column R" at the front of `bytes`: whole, begun, or not one.
-struct ReportMatch {
-  enum class Kind { kNone, kPrefix, kWhole };
-  Kind kind = Kind::kNone;
-  std::size_t length = 0;
-  CursorPosition position;
-};
+constexpr std::size_t kLongestSetting = 64;
 
-ReportMatch MatchReport(std::string_view bytes) {
+TerminalAnswer MatchSetting(std::string_view bytes) {
+  for (std::size_t i = 2; i < bytes.size() && i < kLongestSetting; ++i) {
+    if (bytes[i] != '\x1b') continue;
+    if (i + 1 == bytes.size()) break;
+    if (bytes[i + 1] != '\\') return {};
+    // "digit $ r N SP q": the cursor style; any other setting is taken and passed over.
+    std::string_view text = bytes.substr(2, i - 2);
+    TerminalAnswer match{TerminalAnswer::Kind::kSetting, i + 2, {-1, 0}};
+    if (text.size() >= 6 && text.substr(1, 2) == "$r" && text.substr(text.size() - 2) == " q") {
+      std::string_view digits = text.substr(3, text.size() - 5);
+      int style = 0;
+      for (char c : digits)
+        style = c >= '0' && c <= '9' && style < 100 ? style * 10 + (c - '0') : -1;
+      if (!digits.empty() && style >= 0) match.numbers[0] = style;
+    }
+    return match;
+  }
+  if (bytes.size() >= kLongestSetting) return {};
+  return {TerminalAnswer::Kind::kPrefix, bytes.size(), {}};
+}
+
+TerminalAnswer MatchAnswer(std::string_view bytes) {
+  if (bytes.empty() || bytes[0] != '\x1b') return {};
+  if (bytes.size() == 1) return {TerminalAnswer::Kind::kPrefix, 1, {}};
+  if (bytes[1] == 'P') return MatchSetting(bytes);
+  if (bytes[1] != '[') return {};
   constexpr int kLargest = 100000;
   int numbers[2] = {0, 0};
   int digits[2] = {0, 0};
   int which = 0;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
+  const bool mode = bytes.size() > 2 && bytes[2] == '?';
+  for (std::size_t i = mode ? 3 : 2; i < bytes.size(); ++i) {
     char c = bytes[i];
-    if (i == 0) {
-      if (c != '\x1b') return {};
-    } else if (i == 1) {
-      if (c != '[') return {};
-    } else if (c >= '0' && c <= '9') {
+    if (c >= '0' && c <= '9') {
       if (numbers[which] >= kLargest) return {};
       numbers[which] = numbers[which] * 10 + (c - '0');
       ++digits[which];
     } else if (c == ';' && which == 0 && digits[0] > 0) {
       which = 1;
-    } else if (c == 'R' && which == 1 && digits[1] > 0) {
-      return {ReportMatch::Kind::kWhole, i + 1, {numbers[0], numbers[1]}};
+    } else if (!mode && c == 'R' && which == 1 && digits[1] > 0) {
+      return {TerminalAnswer::Kind::kCursor, i + 1, {numbers[0], numbers[1]}};
+    } else if (mode && c == '$' && which == 1 && digits[1] > 0) {
+      if (i + 1 == bytes.size()) break;
+      if (bytes[i + 1] != 'y') return {};
+      return {TerminalAnswer::Kind::kMode, i + 2, {numbers[0], numbers[1]}};
     } else {
       return {};
     }
   }
-  return {ReportMatch::Kind::kPrefix, bytes.size(), {}};
+  return {TerminalAnswer::Kind::kPrefix, bytes.size(), {}};
 }
 
 }  // namespace
 
 KeyReader::KeyReader(Terminal& terminal, Display& display)
-    : terminal_(terminal), display_(display), input_redirected_(terminal.input_redirected()) {}
+    : terminal_(terminal),
+      display_(display),
+      charset_(terminal.codeset()),
+      input_redirected_(terminal.input_redirected()) {}
 
 KeyReader::Got KeyReader::Fill(long long deadline_ms) {
   for (;;) {
@@ -85,14 +122,52 @@ KeyReader::Got KeyReader::Fill(long long deadline_ms) {
   }
 }
 
-std::optional<CursorPosition> KeyReader::TakeReport() {
+bool KeyReader::ReportBegun() const {
   for (std::size_t i = pending_.find('\x1b'); i != std::string::npos;
        i = pending_.find('\x1b', i + 1)) {
-    ReportMatch match = MatchReport(std::string_view(pending_).substr(i));
-    if (match.kind == ReportMatch::Kind::kWhole) {
-      pending_.erase(i, match.length);
+    // "ESC [" alone could be a key's; what follows it is the answer's.
+    TerminalAnswer match = MatchAnswer(std::string_view(pending_).substr(i));
+    if (match.kind == TerminalAnswer::Kind::kPrefix && match.length >= 3) return true;
+  }
+  return false;
+}
+
+std::optional<CursorPosition> KeyReader::Take(std::size_t at, const TerminalAnswer& answer) {
+  pending_.erase(at, answer.length);
+  const int* numbers = answer.numbers;
+  switch (answer.kind) {
+    case TerminalAnswer::Kind::kCursor:
+      // The cursor report was asked last: the other answers came before it or never.
       report_owed_ = false;
-      return match.position;
+      return CursorPosition{numbers[0], numbers[1]};
+    case TerminalAnswer::Kind::kMode:
+      if (numbers[0] == 7 && numbers[1] >= 1 && numbers[1] <= 4) {
+        found_.autowrap = numbers[1] == 1 || numbers[1] == 3;
+        terminal_.SetFoundSettings(found_);
+      }
+      break;
+    case TerminalAnswer::Kind::kSetting:
+      if (numbers[0] >= 0) {
+        found_.cursor_style = numbers[0];
+        terminal_.SetFoundSettings(found_);
+      }
+      break;
+    default:
+      break;
+  }
+  return std::nullopt;
+}
+
+std::optional<CursorPosition> KeyReader::TakeReport() {
+  for (std::size_t i = pending_.find('\x1b'); i != std::string::npos;
+       i = pending_.find('\x1b', i)) {
+    TerminalAnswer match = MatchAnswer(std::string_view(pending_).substr(i));
+    if (match.kind == TerminalAnswer::Kind::kNone || match.kind == TerminalAnswer::Kind::kPrefix) {
+      ++i;
+      continue;
+    }
+    if (std::optional<CursorPosition> position = Take(i, match)) {
+      return position;
     }
   }
   return std::nullopt;
@@ -105,12 +180,17 @@ std::optional<CursorPosition> KeyReader::AskCursorPosition() {
   const long long deadline = terminal_.NowMs() + kCursorReportWaitMs;
   for (;;) {
     if (std::optional<CursorPosition> position = TakeReport()) return position;
-    if (Fill(deadline) != Got::kByte) return std::nullopt;
+    if (Fill(deadline) != Got::kByte) {
+      // Nothing of it in all that time: the terminal is taken never to answer, and costs no
+      // more waiting. A report begun is still awaited wherever its rest comes.
+      report_silent_ = !ReportBegun();
+      return std::nullopt;
+    }
   }
 }
 
 void KeyReader::CollectOwedReport() {
-  const long long deadline = terminal_.NowMs() + kCursorReportWaitMs;
+  const long long deadline = terminal_.NowMs() + (report_silent_ ? 0 : kCursorReportWaitMs);
   while (report_owed_ && !TakeReport() && !ended_) {
     if (Fill(deadline) != Got::kByte) return;
   }
@@ -167,15 +247,17 @@ std::optional<KeyPress> KeyReader::ReadKeyboard() {
   bool report_waited = false;
   for (;;) {
     if (report_owed_ && !report_waited && !pending_.empty()) {
-      ReportMatch match = MatchReport(pending_);
-      if (match.kind == ReportMatch::Kind::kWhole) {
-        pending_.erase(0, match.length);
-        report_owed_ = false;
+      TerminalAnswer match = MatchAnswer(pending_);
+      if (match.kind == TerminalAnswer::Kind::kCursor ||
+          match.kind == TerminalAnswer::Kind::kMode ||
+          match.kind == TerminalAnswer::Kind::kSetting) {
+        Take(0, match);
         continue;
       }
-      if (match.kind == ReportMatch::Kind::kPrefix) {
+      if (match.kind == TerminalAnswer::Kind::kPrefix) {
         // Not a key until the report's rest has had time to come.
-        if (Fill(terminal_.NowMs() + kCursorReportWaitMs) != Got::kByte) report_waited = true;
+        const int wait = report_silent_ ? kSequenceWaitMs : kCursorReportWaitMs;
+        if (Fill(terminal_.NowMs() + wait) != Got::kByte) report_waited = true;
         continue;
       }
     }
@@ -194,6 +276,10 @@ std::optional<KeyPress> KeyReader::ReadKeyboard() {
 }
 
 KeyPress KeyReader::FoldUtf8(KeyPress key) {
+  if (!charset_.utf8()) {
+    if (key.key == Key::kCharacter && key.byte >= 128) key.byte = charset_.FromTyped(key.byte);
+    return key;
+  }
   std::size_t length = Utf8SequenceLength(key.byte);
   if (key.key != Key::kCharacter || length == 1) return key;
   std::string character(1, static_cast<char>(key.byte));

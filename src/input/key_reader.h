@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "console/charset.h"
 #include "console/display.h"
 #include "console/terminal.h"
 #include "input/keys.h"
@@ -16,6 +17,9 @@ struct CursorPosition {
   int column = 1;
 };
 
+/// One of the terminal's answers to the start's questions, as found among the keys.
+struct TerminalAnswer;
+
 /// The one reader of standard input. Keys come decoded from the keyboard's
 /// bytes and escape sequences, with UTF-8 folded to code page 437, or byte
 /// by byte from redirected standard input, where a line feed ends the answer
@@ -27,7 +31,8 @@ class KeyReader {
  public:
   KeyReader(Terminal& terminal, Display& display);
 
-  /// Asks the terminal where its cursor stands, waiting about 200 ms; keys
+  /// Asks the terminal where its cursor stands, and its cursor style and autowrap for the
+  /// give-back, waiting about 1 s; keys
   /// that arrive meanwhile are kept. Nothing when no answer came in time (it
   /// is still taken when it comes later) or when there is nothing to ask.
   std::optional<CursorPosition> AskCursorPosition();
@@ -45,8 +50,8 @@ class KeyReader {
   /// and one key is awaited. Its sequence is taken, and no more, so a key
   /// that repeats ends the wait at once.
   void WaitForOneKey(std::chrono::milliseconds pause);
-  /// Before the run ends: a report still owed is awaited briefly, so that it
-  /// does not reach the shell.
+  /// Before the run ends: a report still owed is taken, so that it does not reach the shell;
+  /// one begun is awaited, a terminal that never answered is not.
   void CollectOwedReport();
 
  private:
@@ -58,17 +63,25 @@ class KeyReader {
   std::optional<KeyPress> ReadKeyboard();
   std::optional<KeyPress> ReadRedirected();
   /// A character that starts a UTF-8 sequence takes the rest of it and
-  /// becomes the code page 437 byte of that character.
+  /// becomes the code page 437 byte of that character; under another set, a
+  /// byte of that set becomes its character's.
   KeyPress FoldUtf8(KeyPress key);
-  /// Takes a whole report from anywhere in pending_.
+  /// Whether the first bytes of a report are in pending_.
+  bool ReportBegun() const;
+  /// Takes every whole answer from anywhere in pending_, up to the cursor report.
   std::optional<CursorPosition> TakeReport();
+  /// Takes one answer out of pending_: the cursor's position, or a setting for the give-back.
+  std::optional<CursorPosition> Take(std::size_t at, const TerminalAnswer& answer);
 
   Terminal& terminal_;
   Display& display_;
+  const TerminalCharset charset_;  // what typed bytes are in
   const bool input_redirected_;
   std::string pending_;         // bytes read, not yet made keys
   std::size_t bytes_read_ = 0;  // from standard input so far
   bool report_owed_ = false;    // asked, and the answer has not come yet
+  bool report_silent_ = false;  // nothing of the answer came in the whole wait
+  FoundSettings found_;         // what the terminal said of its settings
   bool after_cr_ = false;       // the last redirected byte was a carriage return
   bool ended_ = false;
 };

@@ -165,14 +165,15 @@ TEST_F(RuntimeTest, EmptyAnswerEndsOnTheTitleScreen) {
   EXPECT_FALSE(Exists("fixed.sit"));
 }
 
-TEST_F(RuntimeTest, ACursorReportThatComesLateIsNotLeftForTheShell) {
+TEST_F(RuntimeTest, ACursorReportBegunInTheWaitIsNotLeftForTheShell) {
   WriteFile("FONTS.SIT", PatternBytes(400));
   terminal_ =
       std::make_unique<FakeTerminal>(ConsoleStart{.rows = 25, .cursor_row = 1, .cursor_column = 1});
   terminal_->set_cursor_answer("");
+  terminal_->TypeAt(900, "\x1b[1");
   terminal_->TypeLater("\r");
-  // Long after the start-up wait, as the run ends.
-  terminal_->TypeAt(300, "\x1b[1;1R");
+  // Its rest long after the start-up wait, as the run ends.
+  terminal_->TypeAt(1300, ";1R");
   runtime_ = std::make_unique<Runtime>(*terminal_, file_system_);
   EXPECT_EQ(runtime_->Run(""), kExitSuccess);
   ExpectTitleScreen();

@@ -66,8 +66,9 @@ TEST(ScreenRenderer, OneTypedCharacterIsItsOwnBytesAndNothingElse) {
 TEST(ScreenRenderer, TakesTheTerminalOverWithoutColour) {
   Mirror m(kTopLeft);
   m.console.ClearScreen();
-  // Autowrap off, the whole screen as the region, erased, the cursor hidden.
-  EXPECT_EQ(m.Flush(), "\x1b[?7l\x1b[r\x1b[2J\x1b[?25l");
+  // Autowrap off, the whole screen as the region, the cursor hidden; started at the top, the
+  // terminal holds nothing of its own to scroll away or erase.
+  EXPECT_EQ(m.Flush(), "\x1b[?7l\x1b[r\x1b[?25l");
   m.console.SetCursorShown(true, CursorShape::kBlock);
   EXPECT_EQ(m.Flush(), "\x1b[1 q\x1b[?25h");
   m.console.SetCursorShown(true, CursorShape::kUnderline);

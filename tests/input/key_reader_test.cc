@@ -63,7 +63,8 @@ TEST(KeyReader, CursorReportsAreTakenWholeWheneverTheyCome) {
   const Case kCases[] = {
       {"whole, in time", {{10, "\x1b[5;7R"}, {-1, "ab\r"}}, {{5, 7}}, "ab<Enter>"},
       {"split, in time", {{10, "\x1b[1"}, {100, "2;3R"}, {-1, "ab\r"}}, {{12, 3}}, "ab<Enter>"},
-      {"split across the wait", {{10, "\x1b[1"}, {300, "2;3R"}, {-1, "ab\r"}}, {}, "ab<Enter>"},
+      {"split across the wait", {{10, "\x1b[1"}, {1300, "2;3R"}, {-1, "ab\r"}}, {}, "ab<Enter>"},
+      {"over a slow link", {{600, "\x1b[12;3R"}, {-1, "ab\r"}}, {{12, 3}}, "ab<Enter>"},
       {"split byte by byte",
        {{10, "\x1b"}, {20, "["}, {30, "9"}, {40, ";"}, {50, "4"}, {60, "0"}, {70, "R"}},
        {{9, 40}},
@@ -100,6 +101,36 @@ TEST(KeyReader, CursorReportsAreTakenWholeWheneverTheyCome) {
   }
 }
 
+TEST(KeyReader, TheCursorStyleAndAutowrapAnswersAreTakenAndNeverKeys) {
+  struct Case {
+    const char* name;
+    long long at_ms;  // when the answers come: -1 at the prompt, after the start-up wait
+    const char* answers;
+    std::optional<int> style;
+    std::optional<bool> autowrap;
+  };
+  const Case kCases[] = {
+      {"in time", 10, "\x1bP1$r2 q\x1b\\\x1b[?7;2$y\x1b[5;7R", 2, false},
+      {"at the prompt", -1, "\x1bP1$r4 q\x1b\\\x1b[?7;1$y\x1b[5;7R", 4, true},
+      {"not known to the terminal", 10, "\x1bP0$r\x1b\\\x1b[?7;0$y\x1b[5;7R", {}, {}},
+      {"autowrap fixed on", 10, "\x1b[?7;3$y\x1b[5;7R", {}, true},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Keyboard k;
+    if (c.at_ms < 0) {
+      k.terminal.TypeLater(std::string(c.answers) + "x\r");
+    } else {
+      k.terminal.TypeAt(c.at_ms, c.answers);
+      k.terminal.TypeLater("x\r");
+    }
+    EXPECT_EQ(k.keys.AskCursorPosition().has_value(), c.at_ms >= 0);
+    EXPECT_EQ(k.Keys(), "x<Enter>");
+    EXPECT_EQ(k.terminal.found().cursor_style, c.style);
+    EXPECT_EQ(k.terminal.found().autowrap, c.autowrap);
+  }
+}
+
 TEST(KeyReader, WithoutAReportTheKeysAreKeys) {
   // Nothing was asked: Shift-F3's "ESC [ 1 ; 2 R" is a key, which beeps.
   Keyboard k;
@@ -108,12 +139,23 @@ TEST(KeyReader, WithoutAReportTheKeysAreKeys) {
   EXPECT_EQ(k.Keys(), "<Beep><Enter>");
 }
 
-TEST(KeyReader, AReportStillOwedAtTheEndIsCollected) {
+TEST(KeyReader, AReportBegunInTheWaitIsCollectedAtTheEnd) {
   Keyboard k;
+  k.terminal.TypeAt(900, "\x1b[2");
   EXPECT_FALSE(k.keys.AskCursorPosition());
-  k.terminal.TypeAt(350, "\x1b[2;2R");
+  k.terminal.TypeAt(1500, ";2R");
   k.keys.CollectOwedReport();
   EXPECT_FALSE(k.keys.KeyWaiting()) << "the report is left for the shell";
+}
+
+TEST(KeyReader, ATerminalThatNeverAnsweredCostsNoWaitAtTheEnd) {
+  Keyboard k;
+  EXPECT_FALSE(k.keys.AskCursorPosition());
+  const long long after_wait = k.terminal.NowMs();
+  EXPECT_GE(after_wait, 1000);
+  k.terminal.TypeAt(after_wait + 100, "\x1b[2;2R");
+  k.keys.CollectOwedReport();
+  EXPECT_EQ(k.terminal.NowMs(), after_wait);
 }
 
 TEST(KeyReader, ALineFeedTypedAheadUnderCookedModeIsEnter) {
@@ -134,6 +176,22 @@ TEST(KeyReader, Utf8IsFoldedToCodePage437) {
   EXPECT_EQ(k.Keys(),
             "\x81"
             "ber\xB0<Enter>");
+}
+
+TEST(KeyReader, UnderLatin1ATypedByteIsItsCharacter) {
+  FakeTerminal terminal;
+  terminal.set_cursor_answer("");
+  terminal.set_codeset("ISO-8859-1");
+  Console console(kStart);
+  ConsoleOutput output(console, false);
+  Display display(output, terminal);
+  KeyReader keys(terminal, display);
+  terminal.TypeLater("\xFC\xBE");  // ü, and ¾, which code page 437 lacks
+  std::optional<KeyPress> u = keys.ReadKey();
+  std::optional<KeyPress> other = keys.ReadKey();
+  ASSERT_TRUE(u && other);
+  EXPECT_EQ(u->byte, 0x81);
+  EXPECT_EQ(other->byte, '?');
 }
 
 TEST(KeyReader, TheEndWaitTakesOneKeyOfARepeatingOne) {

@@ -104,6 +104,20 @@ int Emulator::cursor_column() const {
   return pos.col + 1;
 }
 
+std::vector<std::string> Emulator::ScrollbackAndScreen() const {
+  std::vector<std::string> lines = observed_.scrollback_text;
+  for (int row = 1; row <= rows_; ++row) {
+    std::string text;
+    for (int column = 1; column <= columns_; ++column) {
+      const char32_t c = Cell(row, column);
+      text += c < 128 ? static_cast<char>(c) : '?';
+    }
+    text.erase(text.find_last_not_of(' ') + 1);
+    lines.push_back(std::move(text));
+  }
+  return lines;
+}
+
 std::string Emulator::Dump() const {
   std::string out = "screen (cursor at row " + std::to_string(cursor_row()) + ", column " +
                     std::to_string(cursor_column()) + "):\n";

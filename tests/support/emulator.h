@@ -42,6 +42,8 @@ class Emulator {
   /// The ASCII text of each line that went into the scrollback, oldest first, blanks trimmed
   /// (any other character is '?').
   const std::vector<std::string>& scrollback() const { return observed_.scrollback_text; }
+  /// What a user can read back: the scrollback, then each row of the screen, in the same form.
+  std::vector<std::string> ScrollbackAndScreen() const;
   /// The whole screen, for a failed assertion's message.
   std::string Dump() const;
 

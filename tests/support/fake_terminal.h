@@ -28,6 +28,8 @@ class FakeTerminal : public Terminal {
   bool has_screen() const override { return true; }
   TerminalSize Size() const override { return size_; }
   std::uint8_t erase_byte() const override { return 127; }
+  std::string codeset() const override { return codeset_; }
+  void set_codeset(std::string codeset) { codeset_ = std::move(codeset); }
   std::size_t cooked_type_ahead() const override { return cooked_type_ahead_; }
   void WriteScreen(std::string_view bytes) override;
   void WriteOutput(std::string_view bytes) override { output_ += bytes; }
@@ -37,9 +39,11 @@ class FakeTerminal : public Terminal {
   InputByte ReadInput(long long deadline_ms) override;
   void DiscardInput() override;
   TerminalEvents TakeEvents() override { return std::exchange(events_, {}); }
-  void SetGiveBackCursor(int row, int column, int /*blank_row*/) override {
+  void SetGiveBackCursor(int row, int column, int /*blank_row*/, bool shaped) override {
     give_back_ = {row, column};
+    shaped_ = shaped;
   }
+  void SetFoundSettings(const FoundSettings& found) override { found_ = found; }
   void GiveBack() override { ++give_backs_; }
   void TakeAgain() override { ++takes_; }
 
@@ -72,6 +76,9 @@ class FakeTerminal : public Terminal {
   int give_backs() const { return give_backs_; }
   int takes() const { return takes_; }
   std::pair<int, int> give_back_cursor() const { return give_back_; }
+  /// Whether the give-back restores the cursor's shape, and what it restores.
+  bool give_back_shaped() const { return shaped_; }
+  const FoundSettings& found() const { return found_; }
 
  private:
   struct Group {
@@ -82,6 +89,7 @@ class FakeTerminal : public Terminal {
   ConsoleStart start_;
   TerminalSize size_;
   std::string cursor_answer_;
+  std::string codeset_ = "UTF-8";
   std::size_t cooked_type_ahead_ = 0;
   long long now_ms_ = 0;
   std::deque<char> typed_;
@@ -96,6 +104,8 @@ class FakeTerminal : public Terminal {
   int give_backs_ = 0;
   int takes_ = 0;
   std::pair<int, int> give_back_{0, 0};
+  bool shaped_ = false;
+  FoundSettings found_;
   std::function<void(int)> on_blocking_read_;
 };
 

@@ -83,6 +83,7 @@ PtySession::PtySession(const PtyOptions& options) : emulator_(options.rows, opti
     close(master_);
     if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
     setenv("TERM", "xterm", 1);
+    setenv("LC_ALL", options.locale.c_str(), 1);
     std::vector<char*> argv;
     for (std::string& arg : argv_storage) argv.push_back(arg.data());
     argv.push_back(nullptr);

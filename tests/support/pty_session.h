@@ -25,6 +25,7 @@ struct PtyOptions {
   std::string start_text;                  // fed to the emulator first, to leave a cursor somewhere
   std::string typed_ahead;                 // typed before the program starts, under cooked mode
   bool hold_answers = false;               // the terminal's answers wait for ReleaseAnswers
+  std::string locale = "C.UTF-8";          // LC_ALL of the program
 };
 
 /// How the program ended.
@@ -55,6 +56,8 @@ class PtySession {
                    std::chrono::milliseconds timeout = std::chrono::seconds(10));
   /// Waits for the program to end; the status says how.
   ExitStatus WaitExit(std::chrono::milliseconds timeout = std::chrono::seconds(20));
+  /// Whether the program has ended (as far as output pumped so far tells).
+  bool exited() const { return status_.has_value(); }
   /// Sends a signal to the program.
   void Kill(int signal_number);
   /// Waits until the program is stopped by a signal.

@@ -1,0 +1,180 @@
+// What a user reads back after a long listing, through libvterm and tmux: the scrollback and
+// the screen hold every line in order, the shell's own first.
+#include <algorithm>
+#include <cstdio>
+
+#include "scenario.h"
+#include "support/tmux_session.h"
+
+namespace kelmar::testing {
+namespace {
+
+struct ReadBackCase {
+  int rows;
+  int archives;
+  int shell_lines;
+};
+
+std::string CaseName(const ::testing::TestParamInfo<ReadBackCase>& param) {
+  return std::to_string(param.param.archives) + "ArchivesAt80x" + std::to_string(param.param.rows);
+}
+
+std::string ArchiveName(int i) {
+  char name[16];
+  std::snprintf(name, sizeof name, "N%03d", i);
+  return name;
+}
+
+void MakeArchives(const TempDir& dir, int archives, const std::string& bytes = "x") {
+  for (int i = 1; i <= archives; ++i) WriteBytes(dir / (ArchiveName(i) + ".SIT"), bytes);
+}
+
+std::string DirectoryLine(const TempDir& dir) {
+  std::string line = "C:" + dir.path();
+  for (char& c : line) c = c == '/' ? '\\' : static_cast<char>(std::toupper(c));
+  return line;
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const std::string& line : lines) out += "|" + line + "|\n";
+  return out;
+}
+
+// The shell's lines, then the directory line, every archive once and in order, the free-space
+// line and the prompt.
+void ExpectReadBack(const std::vector<std::string>& lines, const std::vector<std::string>& shell,
+                    const std::string& directory_line, int archives) {
+  SCOPED_TRACE(Joined(lines));
+  std::size_t at = 0;
+  while (at < lines.size() && lines[at] != shell.front()) ++at;
+  ASSERT_LT(at, lines.size()) << "no shell line";
+  for (const std::string& line : shell) {
+    ASSERT_LT(at, lines.size());
+    EXPECT_EQ(lines[at++], line);
+  }
+  ASSERT_LT(at, lines.size());
+  EXPECT_EQ(lines[at++], directory_line);
+  for (int i = 1; i <= archives; ++i) {
+    const std::string name = ArchiveName(i) + "    .SIT";
+    int seen = 0;
+    for (const std::string& line : lines) {
+      for (std::size_t p = line.find(name); p != std::string::npos; p = line.find(name, p + 1)) {
+        ++seen;
+      }
+    }
+    EXPECT_EQ(seen, 1) << name;
+    while (at < lines.size() && lines[at].find(name) == std::string::npos) ++at;
+    ASSERT_LT(at, lines.size()) << name << " out of order";
+  }
+  while (at < lines.size() && lines[at].find(" Bytes free") == std::string::npos) ++at;
+  ASSERT_LT(at, lines.size()) << "no free-space line after the archives";
+  while (at < lines.size() && lines[at].rfind(".SIT to Convert:", 0) != 0) ++at;
+  ASSERT_LT(at, lines.size()) << "no prompt after the free-space line";
+}
+
+const ReadBackCase kReadBackCases[] = {
+    {25, 100, 3}, {24, 100, 3}, {20, 100, 3}, {40, 200, 3}, {10, 64, 30},
+};
+
+class ReadBackE2e : public ::testing::TestWithParam<ReadBackCase> {};
+
+TEST_P(ReadBackE2e, TheScrollbackHoldsTheWholeListingAfterTheShellsLines) {
+  const ReadBackCase c = GetParam();
+  TempDir dir;
+  MakeArchives(dir, c.archives);
+  PtyOptions options = InDirectory(dir.path());
+  options.rows = c.rows;
+  options.start_text.clear();
+  std::vector<std::string> shell;
+  for (int i = 1; i <= c.shell_lines; ++i) {
+    shell.push_back("shell line " + std::to_string(i));
+    options.start_text += shell.back() + "\r\n";
+  }
+  PtySession session(options);
+  ASSERT_TRUE(session.WaitUntil([&] {
+    return RowWith(session, ".SIT to Convert: ", c.rows) != 0 && session.screen().cursor_visible();
+  })) << session.Dump();
+  ExpectReadBack(session.screen().ScrollbackAndScreen(), shell, DirectoryLine(dir), c.archives);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ReadBackE2e, ::testing::ValuesIn(kReadBackCases), CaseName);
+
+class TmuxReadBackE2e : public ::testing::TestWithParam<ReadBackCase> {
+ protected:
+  void SetUp() override {
+    if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+  }
+};
+
+TEST_P(TmuxReadBackE2e, TheScrollbackHoldsTheWholeListingAfterTheShellsLines) {
+  const ReadBackCase c = GetParam();
+  TempDir dir;
+  MakeArchives(dir, c.archives);
+  TmuxOptions options;
+  options.cwd = dir.path();
+  options.rows = c.rows;
+  options.shell_before = "seq 1 " + std::to_string(c.shell_lines);
+  std::vector<std::string> shell;
+  for (int i = 1; i <= c.shell_lines; ++i) shell.push_back(std::to_string(i));
+  TmuxSession tmux(options);
+  ASSERT_NE(tmux.WaitForRowStarting(".SIT to Convert:"), 0) << tmux.Dump();
+  ExpectReadBack(tmux.ScrollbackAndScreen(), shell, DirectoryLine(dir), c.archives);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, TmuxReadBackE2e, ::testing::ValuesIn(kReadBackCases), CaseName);
+
+// After the title screen's clear: the shell's lines, the listing, the prompt with its answer,
+// and straight after it the title screen's first row (the frame's corner), no empty row between.
+void ExpectAnswerThenTitle(const std::vector<std::string>& lines,
+                           const std::vector<std::string>& shell, const std::string& directory_line,
+                           const std::string& corner) {
+  SCOPED_TRACE(Joined(lines));
+  ExpectReadBack(lines, shell, directory_line, 5);
+  auto answer = std::find(lines.begin(), lines.end(), ".SIT to Convert: n003");
+  ASSERT_NE(answer, lines.end());
+  ASSERT_NE(answer + 1, lines.end());
+  EXPECT_EQ(answer[1].rfind(corner, 0), 0u) << "empty rows were pushed after the answer";
+}
+
+class RepairReadBackE2e : public ::testing::TestWithParam<int> {};
+
+TEST_P(RepairReadBackE2e, TheListingAndTheAnswerStayInTheScrollback) {
+  TempDir dir;
+  MakeArchives(dir, 5, PatternBytes(2500));
+  PtyOptions options = InDirectory(dir.path());
+  options.rows = GetParam();
+  options.start_text = "one\r\ntwo\r\nthree\r\n";
+  PtySession session(options);
+  ASSERT_TRUE(WaitForPrompt(session, 10)) << session.Dump();
+  // Typed ahead with its Enter: no frame shows the answer before the title screen's clear.
+  session.Send("n003\r");
+  ExpectEnded(session, 0);
+  ExpectAnswerThenTitle(session.screen().ScrollbackAndScreen(), {"one", "two", "three"},
+                        DirectoryLine(dir), "?");
+}
+
+TEST_P(RepairReadBackE2e, TheListingAndTheAnswerStayInTmuxsScrollback) {
+  if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+  TempDir dir;
+  MakeArchives(dir, 5, PatternBytes(2500));
+  TmuxOptions options;
+  options.cwd = dir.path();
+  options.rows = GetParam();
+  options.shell_before = "printf 'one\\ntwo\\nthree\\n'";
+  TmuxSession tmux(options);
+  ASSERT_EQ(tmux.WaitForRowStarting(".SIT to Convert:"), 10) << tmux.Dump();
+  // Typed at once, with its Enter.
+  tmux.SendKeys({"n003", "Enter"});
+  EXPECT_EQ(tmux.WaitExit(), 0);
+  ExpectAnswerThenTitle(tmux.ScrollbackAndScreen(), {"one", "two", "three"}, DirectoryLine(dir),
+                        "\u2554");
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, RepairReadBackE2e, ::testing::Values(24, 25),
+                         [](const ::testing::TestParamInfo<int>& param) {
+                           return std::to_string(param.param) + "Rows";
+                         });
+
+}  // namespace
+}  // namespace kelmar::testing
