@@ -153,8 +153,9 @@ TEST(DosDrive, TheWorkingDirectoryIsWorkedOutOnceListingOnlyWhatItMust) {
     file_system.SetWorkingDirectory(c.working_directory);
     const std::size_t before = file_system.calls().size();
     const auto calls_since = [&] {
-      return std::vector<testing::CallRecord>(file_system.calls().begin() + before,
-                                              file_system.calls().end());
+      return std::vector<testing::CallRecord>(
+          file_system.calls().begin() + static_cast<std::ptrdiff_t>(before),
+          file_system.calls().end());
     };
     const DosDrive drive(file_system);
     EXPECT_EQ(drive.CurrentDirectory('C'), c.dos_path);
