@@ -24,8 +24,7 @@ Console::Console(const ConsoleStart& start)
 void Console::StartAt(int row, int column) {
   cursor_.row = std::clamp(row, 1, rows_);
   cursor_.column = std::clamp(column, 1, kScreenColumns);
-  start_row_ = cursor_.row;
-  start_column_ = cursor_.column;
+  start_ = {cursor_.row, cursor_.column};
   scroll_pending_ = false;
   if (cursor_.row == rows_) {
     // The function-key line is no place to write: the first use scrolls the
@@ -42,12 +41,9 @@ void Console::FirstUse() {
 }
 
 void Console::ScrollTextArea() {
-  scrolled_off_.push_back(RowText(1));
-  scrolled_off_known_.emplace_back(known_.begin(), known_.begin() + kScreenColumns);
-  if (scrolled_off_.size() > kScrolledOffRowsKept) {
-    scrolled_off_.pop_front();
-    scrolled_off_known_.pop_front();
-  }
+  scrolled_off_.push_back(
+      ScreenLine{RowText(1), std::string(known_.begin(), known_.begin() + kScreenColumns)});
+  if (scrolled_off_.size() > kScrolledOffRowsKept) scrolled_off_.pop_front();
   std::size_t row_bytes = kScreenColumns;
   std::size_t area = static_cast<std::size_t>(text_rows()) * row_bytes;
   std::copy(cells_.begin() + static_cast<std::ptrdiff_t>(row_bytes),
@@ -58,16 +54,11 @@ void Console::ScrollTextArea() {
   ++scroll_count_;
 }
 
-std::optional<std::string> Console::ScrolledOffRow(std::uint64_t number) const {
+std::optional<ScreenLine> Console::ScrolledOff(std::uint64_t number) const {
   if (number == 0 || number > scroll_count_ || scroll_count_ - number >= scrolled_off_.size()) {
     return std::nullopt;
   }
   return scrolled_off_[scrolled_off_.size() - 1 - (scroll_count_ - number)];
-}
-
-std::optional<std::string> Console::ScrolledOffKnown(std::uint64_t number) const {
-  if (!ScrolledOffRow(number)) return std::nullopt;
-  return scrolled_off_known_[scrolled_off_known_.size() - 1 - (scroll_count_ - number)];
 }
 
 void Console::BlankRow(int row) {
@@ -213,16 +204,15 @@ void Console::SetCursorShown(bool shown, CursorShape shape) {
   cursor_.shape = shape;
 }
 
-std::string Console::RowBeforeClear(int row) const {
-  if (cells_before_clear_.empty()) return std::string(kScreenColumns, ' ');
-  auto begin = cells_before_clear_.begin() + static_cast<std::ptrdiff_t>(Index(row, 1));
-  return std::string(begin, begin + kScreenColumns);
-}
-
-std::string Console::KnownBeforeClear(int row) const {
-  if (known_before_clear_.empty()) return std::string(kScreenColumns, '\0');
-  auto begin = known_before_clear_.begin() + static_cast<std::ptrdiff_t>(Index(row, 1));
-  return std::string(begin, begin + kScreenColumns);
+ScreenLine Console::LineBeforeClear(int row) const {
+  if (cells_before_clear_.empty()) {
+    return ScreenLine{std::string(kScreenColumns, ' '), std::string(kScreenColumns, '\0')};
+  }
+  const auto at = static_cast<std::ptrdiff_t>(Index(row, 1));
+  return ScreenLine{std::string(cells_before_clear_.begin() + at,
+                                cells_before_clear_.begin() + at + kScreenColumns),
+                    std::string(known_before_clear_.begin() + at,
+                                known_before_clear_.begin() + at + kScreenColumns)};
 }
 
 std::string Console::RowText(int row) const {

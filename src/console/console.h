@@ -38,6 +38,19 @@ struct Cursor {
   CursorShape shape = CursorShape::kUnderline;
 };
 
+/// A row of the screen as the terminal's scrollback may want it: its 80
+/// bytes, and per cell a byte 1 where the run wrote, cleared or scrolled it.
+struct ScreenLine {
+  std::string text;
+  std::string known;
+};
+
+/// A cell of the screen.
+struct CellPosition {
+  int row;
+  int column;
+};
+
 /// How many of the rows scrolled off the top the console keeps, so that the
 /// terminal's scrollback can have them.
 constexpr std::size_t kScrolledOffRowsKept = 1000;
@@ -75,8 +88,7 @@ class Console {
   /// The platform's cursor is shown only while line input waits.
   void SetCursorShown(bool shown, CursorShape shape = CursorShape::kUnderline);
   /// Where the run began: the terminal shows its own lines above this cell, and nothing from it on.
-  int start_row() const { return start_row_; }
-  int start_column() const { return start_column_; }
+  const CellPosition& start() const { return start_; }
   /// The bells rung since the last call.
   int TakeBells() { return std::exchange(bells_, 0); }
 
@@ -94,18 +106,15 @@ class Console {
   bool function_key_line_shown() const { return function_key_line_shown_; }
   /// How often the text area has scrolled so far.
   std::uint64_t scroll_count() const { return scroll_count_; }
-  /// The text of the row that scroll number `number` (from 1) moved off the
-  /// top; the last kScrolledOffRowsKept are kept.
-  std::optional<std::string> ScrolledOffRow(std::uint64_t number) const;
-  /// Which cells of that row were known (see known()): a byte 1 for each known, 0 for the others.
-  std::optional<std::string> ScrolledOffKnown(std::uint64_t number) const;
+  /// The row that scroll number `number` (from 1) moved off the top; the
+  /// last kScrolledOffRowsKept are kept.
+  std::optional<ScreenLine> ScrolledOff(std::uint64_t number) const;
   /// How often the whole text area was blanked so far.
   std::uint64_t clear_count() const { return clear_count_; }
   /// The text area just before the last clear, which no frame may have shown (an answer typed
   /// ahead with its Enter), so that the terminal's scrollback can have it: a row's text and its
   /// known cells as ScrolledOffKnown gives them, and the scroll count then.
-  std::string RowBeforeClear(int row) const;
-  std::string KnownBeforeClear(int row) const;
+  ScreenLine LineBeforeClear(int row) const;
   std::uint64_t scroll_count_at_clear() const { return scroll_count_at_clear_; }
 
  private:
@@ -126,11 +135,9 @@ class Console {
   bool scroll_pending_ = false;           // the run began on the last row
   bool function_key_line_shown_ = false;  // the shown flag, false at start
   std::uint64_t scroll_count_ = 0;        // scrolls of the text area so far
-  std::deque<std::string> scrolled_off_;  // oldest first; the last is scroll number scroll_count_
-  std::deque<std::string> scrolled_off_known_;  // the known cells of each, the same order
-  int start_row_ = kScreenRows;                 // where the run began, once known
-  int start_column_ = 1;
-  std::uint64_t clear_count_ = 0;                 // ClearScreen calls so far
+  std::deque<ScreenLine> scrolled_off_;   // oldest first; the last is scroll number scroll_count_
+  CellPosition start_{kScreenRows, 1};    // where the run began, once known
+  std::uint64_t clear_count_ = 0;         // ClearScreen calls so far
   std::vector<std::uint8_t> cells_before_clear_;  // the screen just before the last clear
   std::vector<std::uint8_t> known_before_clear_;  // and its known cells
   std::uint64_t scroll_count_at_clear_ = 0;       // scroll_count_ at the last clear

@@ -127,30 +127,28 @@ void ScreenRenderer::DrawLine(const Console& console, std::uint64_t line, int ro
   // Line n of the run's output stood on the text area's row 1 before scroll n moved it off.
   const std::uint64_t scrolls =
       before_clear ? console.scroll_count_at_clear() : console.scroll_count();
-  std::optional<std::string> text;
-  std::optional<std::string> known;
+  std::optional<ScreenLine> drawn;
   if (line <= scrolls) {
-    text = console.ScrolledOffRow(line);
-    known = console.ScrolledOffKnown(line);
+    drawn = console.ScrolledOff(line);
   } else if (line - scrolls <= static_cast<std::uint64_t>(console.text_rows())) {
     const int screen_row = static_cast<int>(line - scrolls);
     if (before_clear) {
-      text = console.RowBeforeClear(screen_row);
-      known = console.KnownBeforeClear(screen_row);
+      drawn = console.LineBeforeClear(screen_row);
     } else {
-      text = console.RowText(screen_row);
-      known.emplace();
+      drawn = ScreenLine{console.RowText(screen_row), {}};
       for (int column = 1; column <= kScreenColumns; ++column) {
-        known->push_back(console.known(screen_row, column) ? 1 : 0);
+        drawn->known.push_back(console.known(screen_row, column) ? 1 : 0);
       }
     }
   }
-  if (!text || !known) return;  // too long ago to be kept
+  if (!drawn) return;  // too long ago to be kept
+  const std::string& text = drawn->text;
+  const std::string& known = drawn->known;
   for (int column = 1; column <= columns_; ++column) {
     const auto at = static_cast<std::size_t>(window_.left + column - 2);
     const std::size_t i = Index(row, column);
-    auto byte = static_cast<std::uint8_t>((*text)[at]);
-    if ((*known)[at] == 0) {
+    auto byte = static_cast<std::uint8_t>(text[at]);
+    if (known[at] == 0) {
       // The terminal's own cell, still in place: it goes up as it is.
       if (untouched_ok_ && !known_[i]) continue;
       byte = kBlank;
@@ -203,8 +201,8 @@ void ScreenRenderer::TakeStart(const Console& console) {
   // cells are known blank, so that only the shell's lines count as holding anything.
   for (int row = 1; row <= size_.rows; ++row) {
     for (int column = 1; column <= columns_; ++column) {
-      if (row > console.start_row() ||
-          (row == console.start_row() && column >= console.start_column())) {
+      if (row > console.start().row ||
+          (row == console.start().row && column >= console.start().column)) {
         shown_[Index(row, column)] = kBlank;
         known_[Index(row, column)] = 1;
       }
