@@ -193,9 +193,7 @@ std::optional<ErrorSite> SiteOf(Step step) {
   return std::nullopt;
 }
 
-bool IsQuestion(Call call) {
-  return call == Call::kDescribe || call == Call::kWritable || call == Call::kBirthTime;
-}
+bool IsQuestion(Call call) { return call == Call::kDescribe || call == Call::kWritable; }
 
 // The steps of the calls of a run that failed nowhere. A call that reads a folder or the
 // working directory belongs to the next call that does the step's own work.
@@ -240,7 +238,6 @@ std::vector<Step> StepsOf(const std::vector<CallRecord>& calls) {
       case Call::kListDirectory:
       case Call::kDescribe:
       case Call::kWritable:
-      case Call::kBirthTime:
         // Settled below by the call that follows.
         break;
       case Call::kUnlink:
@@ -398,12 +395,14 @@ TEST(FailureScreenCleanUp, AFailureWhileRemovingTheOutputEndsInTheReport) {
     Call call;  // fails from the clean-up on, every time
     int error;
     int number;
+    // The folder was listed before; the search reads it again only when a look at it fails.
+    bool look_fails_too = false;
   };
   const Case kCases[] = {
       {Call::kUnlink, EIO, kDeviceIoError},
       {Call::kUnlink, EACCES, kPathFileAccessError},
-      {Call::kListDirectory, EIO, kDeviceIoError},  // the search for "Fixed.Sit"
-      {Call::kListDirectory, EACCES, kPathFileAccessError},
+      {Call::kListDirectory, EIO, kDeviceIoError, true},  // the search for "Fixed.Sit"
+      {Call::kListDirectory, EACCES, kPathFileAccessError, true},
       {Call::kClose, EIO, kDeviceIoError},  // closing the input, before the deletion
   };
   constexpr int kEveryTime = 1000;
@@ -417,6 +416,10 @@ TEST(FailureScreenCleanUp, AFailureWhileRemovingTheOutputEndsInTheReport) {
     file_system.AfterCall(Call::kReadAt, 2, [&] {
       const int next = file_system.CallCount(c.call) + 1;
       file_system.FailCall(c.call, next, c.error, kEveryTime);
+      if (c.look_fails_too) {
+        file_system.FailCall(Call::kDescribe, file_system.CallCount(Call::kDescribe) + 1, c.error,
+                             kEveryTime);
+      }
       file_system.AfterCall(c.call, next + 2, [] {
         throw std::logic_error("the failure screen's clean-up runs again and again");
       });

@@ -104,7 +104,7 @@ TEST(NamesE2e, AnAliasHoldsStillWhenANewerFileArrives) {
   const std::string first = PatternBytes(1200);
   WriteBytes(dir / "Times New Roman.sit", first);
   PosixFileSystem file_system;
-  if (!file_system.BirthTime(dir / "Times New Roman.sit").value) {
+  if (!file_system.Describe(dir / "Times New Roman.sit").birth) {
     GTEST_SKIP() << "this file system keeps no birth times; byte order alone names its files";
   }
   ExpectRepair(dir.path(), {"timesn~1"}, first);
