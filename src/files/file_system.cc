@@ -248,8 +248,11 @@ int FailureForError(int error, ErrorSite site) {
 
   switch (site) {
     case ErrorSite::kSearch:
-      // A directory that is missing holds no match; one that may not be read is another matter.
-      return IsOneOf(error, {EACCES, EPERM}) ? kPathFileAccessError : kFileNotFound;
+      // A directory that is missing holds no match; one that may not be read is another
+      // matter, and so is one the system lacked the descriptors or memory to open: the search
+      // reads as the binary modes do, so those are access errors.
+      return IsOneOf(error, {EACCES, EPERM, EMFILE, ENFILE, ENOMEM}) ? kPathFileAccessError
+                                                                     : kFileNotFound;
     case ErrorSite::kDelete:
       return IsOneOf(error, {EACCES, EPERM, EROFS}) ? kPathFileAccessError : kFileNotFound;
     case ErrorSite::kReadingOpen:

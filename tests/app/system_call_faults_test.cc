@@ -143,7 +143,8 @@ int ExpectedNumber(Step step, Call call, int error) {
   };
   static const Row kTable[] = {
       {Step::kWorkingDirectory, 68, 68, 68, 68},  // no current directory: "Device unavailable"
-      {Step::kListing, 53, 57, 75, 53},           // a refused folder is no empty one
+      // A refused folder is no empty one, nor is one without a handle to read it.
+      {Step::kListing, 53, 57, 75, 75},
       {Step::kListingFreeSpace, 61, 57, 75, 75},
       {Step::kOnTheWay, 61, 57, 75, 75},
       {Step::kInputOpen, 61, 57, 75, 75},
@@ -443,6 +444,33 @@ TEST(FailureScreenCleanUp, AFailureWhileRemovingTheOutputEndsInTheReport) {
     EXPECT_EQ(console.RowText(10), Padded(""));
     EXPECT_EQ(file_system.Contents(kInputPath), Input());
     EXPECT_EQ(file_system.open_descriptors(), 0);
+  }
+}
+
+// Without a descriptor or the memory to read the folder, the listing knows nothing of the
+// archives in it: that is no empty folder.
+TEST(ListingFaults, AFolderThatCannotBeOpenedForWantOfResourcesIsNoEmptyFolder) {
+  const auto ShowsRow = [](const Console& console, const std::string& text) {
+    for (int row = 1; row <= console.rows(); ++row) {
+      if (console.RowText(row).find(text) != std::string::npos) return true;
+    }
+    return false;
+  };
+  for (const int error : {EMFILE, ENFILE, ENOMEM, ENOENT}) {
+    SCOPED_TRACE(strerrordesc_np(error));
+    FakeFileSystem file_system;
+    const Walk& walk = kWalks[3];  // interactive, no earlier output
+    Build(file_system, walk);
+    file_system.FailCall(Call::kListDirectory, 1, error);
+    const ProgramRun run(file_system, walk);
+    const Console& console = run.console();
+    // A missing folder is one without archives: the notice, the prompt, and the repair,
+    // whose title screen then covers the notice.
+    const bool no_archives = error == ENOENT;
+    EXPECT_EQ(ShowsRow(console, "Something isn't right."), !no_archives) << DumpScreen(console);
+    EXPECT_EQ(run.exit_code(), no_archives ? kExitSuccess : kExitFailure);
+    EXPECT_EQ(ServicesFailure(walk, Call::kListDirectory, 1, error),
+              no_archives ? kFileNotFound : kPathFileAccessError);
   }
 }
 

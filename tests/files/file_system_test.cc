@@ -219,6 +219,9 @@ TEST(FailureForError, MapsErrnoByWhereItWasMet) {
       {ENOENT, ErrorSite::kSearch, kFileNotFound},
       {ENOTDIR, ErrorSite::kSearch, kFileNotFound},
       {EACCES, ErrorSite::kSearch, kPathFileAccessError},
+      {EMFILE, ErrorSite::kSearch, kPathFileAccessError},
+      {ENFILE, ErrorSite::kSearch, kPathFileAccessError},
+      {ENOMEM, ErrorSite::kSearch, kPathFileAccessError},
       {EPERM, ErrorSite::kSearch, kPathFileAccessError},
       // A deletion refused for lack of access, or for anything else.
       {EACCES, ErrorSite::kDelete, kPathFileAccessError},
