@@ -447,6 +447,31 @@ TEST(FailureScreenCleanUp, AFailureWhileRemovingTheOutputEndsInTheReport) {
   }
 }
 
+// The listing, the opens and the clean-up share one listing of the folder.
+TEST(ListingFaults, ARunListsEachFolderOnce) {
+  for (const Walk& walk : kWalks) {
+    SCOPED_TRACE(walk.name);
+    FakeFileSystem file_system;
+    Build(file_system, walk);
+    {
+      const ProgramRun run(file_system, walk);
+      ASSERT_EQ(OutputOf(file_system), Output::kComplete);
+    }
+    EXPECT_EQ(file_system.ListingsOf("/"), 1);
+    EXPECT_EQ(file_system.CallCount(Call::kListDirectory), 1);
+  }
+  // A failed run's clean-up deletes the output by the names it has.
+  FakeFileSystem file_system;
+  Build(file_system, kWalks[1]);
+  file_system.FailCall(Call::kReadAt, 2, EIO);
+  {
+    const ProgramRun run(file_system, kWalks[1]);
+    EXPECT_EQ(run.exit_code(), kExitFailure);
+  }
+  EXPECT_EQ(OutputOf(file_system), Output::kNone);
+  EXPECT_EQ(file_system.CallCount(Call::kListDirectory), 1);
+}
+
 // Without a descriptor or the memory to read the folder, the listing knows nothing of the
 // archives in it: that is no empty folder.
 TEST(ListingFaults, AFolderThatCannotBeOpenedForWantOfResourcesIsNoEmptyFolder) {
