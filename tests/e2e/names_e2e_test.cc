@@ -224,5 +224,43 @@ TEST(NamesE2e, VersionSendsNotAByteToTheControllingTerminal) {
   close(slave);
 }
 
+// 30 folders deep, far past the 64 characters DOS kept a current directory within.
+TEST(NamesE2e, ThirtyFoldersDeepTheListingTypedNamesAndTheCommandLineWork) {
+  TempDir dir;
+  const std::string input = PatternBytes(2500);
+  struct Case {
+    const char* folder;     // the name of each level, with its number after it
+    const char* dos_level;  // the last level as the directory line shows it
+  };
+  const Case kCases[] = {
+      {"folder", "FOLDER30"},
+      {"Long Folder Name ", "LONGFO~1"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.folder);
+    std::string deep = dir.path();
+    for (int level = 1; level <= 30; ++level) {
+      deep += "/" + std::string(c.folder) + (level < 10 ? "0" : "") + std::to_string(level);
+    }
+    std::filesystem::create_directories(deep);
+    WriteBytes(deep + "/FONTS.SIT", input);
+    ExpectRepair(deep, {"fonts"}, input);
+    ExpectRepair(deep, {"FONTS.SIT"}, input);
+    ExpectRepairAtThePrompt(deep, "FONTS   .SIT", "fonts", input);
+
+    // The directory line shows the whole path, over as many rows as it takes.
+    PtySession session(InDirectory(deep));
+    ASSERT_TRUE(WaitForPrompt(session)) << session.Dump();
+    std::string shown;
+    for (int row = 1; row <= 25 && shown.find(c.dos_level) == std::string::npos; ++row) {
+      shown += session.RowUtf8(row);
+    }
+    EXPECT_NE(shown.find("C:\\"), std::string::npos) << session.Dump();
+    EXPECT_NE(shown.find(std::string("\\") + c.dos_level), std::string::npos) << session.Dump();
+    session.Send("\r");
+    ExpectEnded(session, 0);
+  }
+}
+
 }  // namespace
 }  // namespace kelmar::testing
