@@ -4,7 +4,10 @@
 
 namespace kelmar {
 
-std::string CommandTail(int argc, const char* const* argv) {
+namespace {
+
+// The tail as the program sees it, with a-z upper-cased when `upper`.
+std::string TailOf(int argc, const char* const* argv, bool upper) {
   std::string joined;
   for (int i = 1; i < argc; ++i) {
     if (i > 1) joined += ' ';
@@ -18,10 +21,18 @@ std::string CommandTail(int argc, const char* const* argv) {
   for (std::size_t i = begin; i < joined.size() && tail.size() < kMaxCommandTail; ++i) {
     char c = joined[i];
     if (c == '\r' || c == '\0') break;
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (upper && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     tail += c;
   }
   return tail;
+}
+
+}  // namespace
+
+std::string CommandTail(int argc, const char* const* argv) { return TailOf(argc, argv, true); }
+
+std::string GivenCommandTail(int argc, const char* const* argv) {
+  return TailOf(argc, argv, false);
 }
 
 bool WantsHelp(std::string_view tail) {
@@ -53,6 +64,11 @@ std::string DeriveBaseName(std::string_view tail) {
     tail.remove_suffix(kExtension.size());
   }
   return std::string(tail);
+}
+
+std::string GivenBaseName(std::string_view tail, std::string_view given) {
+  // Upper-casing keeps every character where it was, so the base name is as long in both.
+  return std::string(given.substr(0, DeriveBaseName(tail).size()));
 }
 
 }  // namespace kelmar

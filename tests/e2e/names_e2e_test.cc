@@ -262,5 +262,33 @@ TEST(NamesE2e, ThirtyFoldersDeepTheListingTypedNamesAndTheCommandLineWork) {
   }
 }
 
+// The Linux name is looked for in the user's own spelling, on the command line as at the prompt.
+TEST(NamesE2e, OfTwoCaseTwinsTheOneSpelledAsTypedOpens) {
+  TempDir dir;
+  const std::string upper = PatternBytes(1800);
+  const std::string lower = PatternBytes(2600);
+  WriteBytes(dir / "Case Twin.sit", upper);
+  WriteBytes(dir / "case twin.sit", lower);
+  struct Case {
+    const char* typed;
+    const std::string* input;
+  };
+  const Case kCases[] = {
+      {"case twin", &lower},     {"Case Twin", &upper}, {"case twin.sit", &lower},
+      {"Case Twin.SIT", &upper}, {"CASE TWIN", &upper},  // neither: the first in byte order
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.typed);
+    ExpectRepair(dir.path(), {c.typed}, *c.input);
+    // The prompt takes a base name alone.
+    const std::string typed = c.typed;
+    if (typed.find('.') == std::string::npos) {
+      ExpectRepairAtThePrompt(dir.path(), "CASETW~1.SIT", typed, *c.input);
+    }
+  }
+  EXPECT_TRUE(ReadBytes(dir / "Case Twin.sit") == upper);
+  EXPECT_TRUE(ReadBytes(dir / "case twin.sit") == lower);
+}
+
 }  // namespace
 }  // namespace kelmar::testing
