@@ -38,9 +38,10 @@ class DirectoryNames {
   /// The entries whose DOS names match the search pattern `pattern`, in byte order.
   std::vector<std::size_t> Matching(std::string_view pattern);
 
-  /// An entry the run made: it is the youngest, so it takes no name from those there already
-  /// (but where no birth times are kept, byte order may move names, so all are worked out
-  /// again). Indices of other entries stay as they were.
+  /// An entry the run made. Names are worked out again as they are asked for: with birth
+  /// times the new entry is the youngest and takes no name already given; without them byte
+  /// order decides and may move names. Birth times already asked are kept, and the indices of
+  /// the other entries stay as they were.
   void Add(std::string real_name);
   /// An entry the run removed; the indices after it move down by one.
   void Remove(std::string_view real_name);

@@ -150,8 +150,12 @@ std::optional<std::string> DosDrive::WorkOutDosPath(const std::string& linux_pat
       dos_path += short_name;
     } else {
       // A twin can only be seen in the parent, and an alias's number depends on the entries
-      // born before it there: the parent is listed, once in the run, and its names are worked
-      // out only as far as this one needs (the twins' birth times, or the aliases of its group).
+      // born before it there. That costs a listing of the parent (once in the run: its names,
+      // a few calls for a small folder, some 20 ms for one of 20,000 entries) and a
+      // statx for each entry that competes for the name (the twins, or the aliases of the same
+      // first character and extension). Only the listing's directory line asks for it: a
+      // relative name is found from the working directory by its Linux path, so a repair
+      // never pays it, however large the parent.
       Listings listings;
       const SystemResult<DosDirectory*> directory = Listed(parent, listings);
       if (!directory.ok()) return std::nullopt;
