@@ -4,9 +4,11 @@
 #   1. a repair of a 1,000-byte archive in a folder of 20,000 long names
 #      against one in a folder of 20,000 8.3 names (at most 1.5);
 #   2. a repair in a small folder below a folder of 20,000 entries against one
-#      below a small folder (at most 2.0);
+#      below a small folder (at most 2.0), for a child with an 8.3 name and for
+#      one with a long name, whose alias would need the parent's birth order;
 #   3. the system calls of a 300-byte repair three folders deep against `cp`
-#      of the same file, by `strace -f -c` (at most 2.0);
+#      of the same file, by `strace -f -c` with LC_ALL=C (at most 1.3), from
+#      the command line and typed at the prompt;
 #   4. the interactive listing up to the prompt in folders of 1,000, 5,000 and
 #      20,000 long names, which should grow linearly.
 #
@@ -73,28 +75,38 @@ by_long_name=$(median_ns "$work/long" "Times New Roman 10000")
 echo "1. repair in 20,000 long names $(ms "$long"), in 20,000 8.3 names $(ms "$short"):" \
   "ratio $(ratio "$long" "$short") (limit 1.5); by its long name $(ms "$by_long_name")"
 
-# 2. A small folder below a folder of 20,000 entries against one below a small one.
-mkdir -p "$work/big-parent/small" "$work/small-parent/small"
+# 2. A small folder below a folder of 20,000 entries against one below a small one, for a
+# child with an 8.3 name and one with a long name.
 fill "$work/big-parent" 20000 long
+mkdir -p "$work/small-parent"
 touch "$work/small-parent/a.sit" "$work/small-parent/b.sit"
-cp "$work/archive" "$work/big-parent/small/FONTS.SIT"
-cp "$work/archive" "$work/small-parent/small/FONTS.SIT"
-below_big=$(median_ns "$work/big-parent/small" FONTS)
-below_small=$(median_ns "$work/small-parent/small" FONTS)
-echo "2. repair below a folder of 20,000 entries $(ms "$below_big"), below a small one" \
-  "$(ms "$below_small"): ratio $(ratio "$below_big" "$below_small") (limit 2.0)"
+for child in small "Times New Roman Child"; do
+  mkdir -p "$work/big-parent/$child" "$work/small-parent/$child"
+  cp "$work/archive" "$work/big-parent/$child/FONTS.SIT"
+  cp "$work/archive" "$work/small-parent/$child/FONTS.SIT"
+  below_big=$(median_ns "$work/big-parent/$child" FONTS)
+  below_small=$(median_ns "$work/small-parent/$child" FONTS)
+  echo "2. repair in \"$child\" below a folder of 20,000 entries $(ms "$below_big"), below a" \
+    "small one $(ms "$below_small"): ratio $(ratio "$below_big" "$below_small") (limit 2.0)"
+done
 
 # 3. System calls of a 300-byte repair three folders deep, against cp.
 deep="$work/one/two/three"
 mkdir -p "$deep"
 head -c 300 /dev/urandom >"$deep/FONTS.SIT"
 calls() { awk '$NF == "total" { print $4 }' "$1"; }
-(cd "$deep" && setsid -w strace -f -c -o "$work/kelmar.strace" "$kelmar" FONTS </dev/null >/dev/null)
-(cd "$deep" && strace -f -c -o "$work/cp.strace" cp FONTS.SIT copy.sit)
+(cd "$deep" && LC_ALL=C setsid -w strace -f -c -o "$work/kelmar.strace" "$kelmar" FONTS \
+  </dev/null >/dev/null)
+rm -f "$deep/fixed.sit"
+(cd "$deep" && printf 'fonts\r' | LC_ALL=C setsid -w strace -f -c -o "$work/prompt.strace" \
+  "$kelmar" >/dev/null)
+(cd "$deep" && LC_ALL=C strace -f -c -o "$work/cp.strace" cp FONTS.SIT copy.sit)
 kelmar_calls=$(calls "$work/kelmar.strace")
+prompt_calls=$(calls "$work/prompt.strace")
 cp_calls=$(calls "$work/cp.strace")
 echo "3. system calls of a 300-byte repair three folders deep: kelmar $kelmar_calls, cp" \
-  "$cp_calls: ratio $(ratio "$kelmar_calls" "$cp_calls") (limit 2.0)"
+  "$cp_calls: ratio $(ratio "$kelmar_calls" "$cp_calls") (limit 1.3); typed at the prompt" \
+  "$prompt_calls: ratio $(ratio "$prompt_calls" "$cp_calls")"
 
 # 4. The listing up to the prompt; the answer is the end of standard input.
 line="4. listing up to the prompt:"

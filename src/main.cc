@@ -25,5 +25,5 @@ int main(int argc, char** argv) {
   const kelmar::TerminalSignals terminal_signals(terminal);
   kelmar::PosixFileSystem file_system;
   kelmar::Runtime runtime(terminal, file_system);
-  return runtime.Run(tail);
+  return runtime.Run(tail, kelmar::GivenCommandTail(argc, argv));
 }

@@ -38,6 +38,8 @@ LinuxOption ReadLinuxOption(int argc, const char* const* argv) {
   return LinuxOption::kNone;
 }
 
+std::string GivenCommandTail(int argc, const char* const* argv) { return Tail(argc, argv, false); }
+
 bool WantsHelp(std::string_view tail) {
   if (tail == "?" || tail == "/?") return true;
   std::size_t start = 0;
@@ -77,6 +79,11 @@ std::string DeriveBaseName(std::string_view tail) {
     tail.remove_suffix(kExtension.size());
   }
   return std::string(tail);
+}
+
+std::string GivenBaseName(std::string_view tail, std::string_view given) {
+  // Upper-casing keeps every character where it was, so the base name is as long in both.
+  return std::string(given.substr(0, DeriveBaseName(tail).size()));
 }
 
 }  // namespace kelmar

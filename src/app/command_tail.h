@@ -14,6 +14,10 @@ constexpr std::size_t kMaxCommandTail = 126;
 /// most 126 characters; trailing blanks stay.
 std::string CommandTail(int argc, const char* const* argv);
 
+/// The same characters as CommandTail, before a-z were upper-cased: the user's own spelling,
+/// which a Linux name is looked for in first.
+std::string GivenCommandTail(int argc, const char* const* argv);
+
 /// True when a word of the tail holds "/H" or "-H", or the tail is exactly "?" or "/?". A word
 /// (a run of non-blank characters) with a "/" after its first character is a Linux path, so
 /// "/HOME/ME/FONTS" asks for no help while "/H" and "TIMES-HELV" do.
@@ -33,5 +37,9 @@ std::string UsageText();
 
 /// The tail without a trailing ".SIT", or the whole tail.
 std::string DeriveBaseName(std::string_view tail);
+
+/// DeriveBaseName of `tail` in the spelling of `given`, the tail before it was upper-cased:
+/// "case twin" for "case twin.sit".
+std::string GivenBaseName(std::string_view tail, std::string_view given);
 
 }  // namespace kelmar

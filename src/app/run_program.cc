@@ -19,9 +19,10 @@ constexpr char kNoNameEntered[] = "No file name entered.";
 
 Program::Program(const Services& services) : services_(services) {}
 
-void Program::RunProgram(const std::string& tail) {
+void Program::RunProgram(const std::string& tail, const std::string& given_tail) {
   services_.trap.SetFailureTrap([this] { HandleFailure(); });
   tail_ = tail;
+  given_tail_ = given_tail;
   Step step = Step::kStart;
   for (;;) {
     try {
@@ -38,7 +39,7 @@ void Program::RunFrom(Step step) {
   if (step == Step::kFailureScreen) ShowFailureScreen();
   // The help tests come before the tail is used in any other way.
   if (WantsHelp(tail_)) ShowTitleScreen();
-  RepairAndFinish(tail_.empty() ? SelectInteractively(true) : DeriveBaseName(tail_));
+  RepairAndFinish(tail_.empty() ? SelectInteractively(true) : GivenBaseName(tail_, given_tail_));
 }
 
 std::string Program::SelectInteractively(bool list) {

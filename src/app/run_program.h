@@ -27,8 +27,10 @@ class Program {
  public:
   explicit Program(const Services& services);
 
-  /// Runs the program for `tail`; it never returns.
-  [[noreturn]] void RunProgram(const std::string& tail);
+  /// Runs the program for `tail`; it never returns. `given_tail` holds the same characters
+  /// before they were upper-cased: the base name is opened in the user's own spelling, which
+  /// the DOS names ignore and a Linux name is looked for in.
+  [[noreturn]] void RunProgram(const std::string& tail, const std::string& given_tail);
 
  private:
   /// Where the main flow goes on after a trapped failure.
@@ -49,6 +51,7 @@ class Program {
 
   Services services_;
   std::string tail_;
+  std::string given_tail_;
   bool conversion_started_ = false;
   bool listing_archives_ = false;  // failure 53 now means an empty directory
   Step resume_ = Step::kFailureScreen;

@@ -35,7 +35,7 @@ Runtime::Runtime(Terminal& terminal, FileSystem& file_system)
       termination_(output_, keys_, trap_, [this] { files_.CloseFile({}); }),
       line_input_(output_, keys_) {}
 
-int Runtime::Run(const std::string& tail) {
+int Runtime::Run(const std::string& tail, const std::string& given_tail) {
   // Only the listing and the prompt start where the cursor stands; every
   // other path clears the screen first, so it never asks.
   if (tail.empty()) {
@@ -47,7 +47,7 @@ int Runtime::Run(const std::string& tail) {
   int exit_code = kExitFailure;
   try {
     try {
-      program.RunProgram(tail);
+      program.RunProgram(tail, given_tail.empty() ? tail : given_tail);
     } catch (const Failure& failure) {
       // Nothing took it: the one-line report.
       termination_.ReportUntrappedFailure(failure);

@@ -26,8 +26,9 @@ class Runtime {
   Runtime& operator=(const Runtime&) = delete;
 
   /// Runs the program for the command tail and gives the exit code; the
-  /// terminal is given back before it returns.
-  int Run(const std::string& tail);
+  /// terminal is given back before it returns. `given_tail` is the tail before it was
+  /// upper-cased (the tail itself when empty).
+  int Run(const std::string& tail, const std::string& given_tail = {});
 
   const Console& console() const { return console_; }
 

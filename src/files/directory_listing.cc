@@ -40,6 +40,7 @@ SearchResult SearchDirectory(const FullName& full, std::string_view pattern,
 
   SearchResult result;
   result.directory = directory.value->path();
+  result.listing = directory.value;
   // A subdirectory holds "." and ".." ahead of its other entries.
   if (with_directories && !directory.value->is_root()) {
     for (const std::string_view name : {".", ".."}) {
@@ -57,6 +58,7 @@ SearchResult SearchDirectory(const FullName& full, std::string_view pattern,
     SearchMatch match;
     match.dos_name = entry.dos_name;
     match.linux_path = directory.value->PathOf(entry.real_name);
+    match.real_name = entry.real_name;
     // The listing shows the mark of directories only; a deletion needs it of files.
     match.read_only =
         (entry.is_directory() || !with_directories) && directory.value->ReadOnly(entry);
@@ -103,6 +105,7 @@ void DeleteFiles(std::string_view pattern, DosDrive& drive) {
     if (match.read_only) RaiseFailure(kPathFileAccessError);
     const SystemStatus deleted = drive.file_system().Unlink(match.linux_path);
     if (!deleted.ok()) RaiseSystemFailure(deleted.error, ErrorSite::kDelete);
+    found.listing->Removed(match.real_name);
   }
 }
 

@@ -18,6 +18,7 @@ enum class SearchAttributes { kFilesAndDirectories, kFilesOnly };
 struct SearchMatch {
   std::string dos_name;
   std::string linux_path;
+  std::string real_name;  // in the directory searched; empty for "." and ".."
   /// The attribute set is the directory attribute alone: a directory the user may write, or
   /// "." and "..".
   bool plain_directory = false;
@@ -27,7 +28,8 @@ struct SearchMatch {
 
 /// The matches of a search with the directory they were found in.
 struct SearchResult {
-  std::string directory;  // the Linux path
+  std::string directory;            // the Linux path
+  DosDirectory* listing = nullptr;  // the run's listing of it
   std::vector<SearchMatch> matches;
 };
 

@@ -213,4 +213,35 @@ std::vector<std::size_t> DirectoryNames::Matching(std::string_view pattern) {
   return matches;
 }
 
+void DirectoryNames::Forget() {
+  classified_ = false;
+  order_.clear();
+  short_holders_.clear();
+  group_of_key_.clear();
+  groups_.clear();
+  for (Entry& entry : entries_) {
+    entry.dos_name.clear();
+    entry.short_name.clear();
+    entry.alias_base.clear();
+    entry.extension.clear();
+    entry.first = 0;
+    entry.group = 0;
+    entry.wants_alias = false;
+  }
+}
+
+void DirectoryNames::Add(std::string real_name) {
+  Forget();
+  Entry entry;
+  entry.real_name = std::move(real_name);
+  entries_.push_back(std::move(entry));
+}
+
+void DirectoryNames::Remove(std::string_view real_name) {
+  const std::optional<std::size_t> index = IndexOf(real_name);
+  if (!index) return;
+  Forget();
+  entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(*index));
+}
+
 }  // namespace kelmar

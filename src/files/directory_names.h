@@ -38,6 +38,14 @@ class DirectoryNames {
   /// The entries whose DOS names match the search pattern `pattern`, in byte order.
   std::vector<std::size_t> Matching(std::string_view pattern);
 
+  /// An entry the run made. Names are worked out again as they are asked for: with birth
+  /// times the new entry is the youngest and takes no name already given; without them byte
+  /// order decides and may move names. Birth times already asked are kept, and the indices of
+  /// the other entries stay as they were.
+  void Add(std::string real_name);
+  /// An entry the run removed; the indices after it move down by one.
+  void Remove(std::string_view real_name);
+
  private:
   struct Entry {
     std::string real_name;
@@ -61,6 +69,8 @@ class DirectoryNames {
 
   // Works out, once, what every entry's name can be, and the byte order.
   void Classify();
+  // Forgets every name worked out, keeping the entries and their birth times.
+  void Forget();
   // The entries whose real names are valid 8.3 names that fold to `folded`; a scan that needs
   // no classification.
   std::vector<std::size_t> ShortNameHolders(std::string_view folded) const;

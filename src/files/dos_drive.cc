@@ -15,8 +15,8 @@ namespace {
 constexpr std::string_view kRoot = "/";
 // The longest path the Linux calls take, its terminating zero included.
 constexpr std::size_t kMaxLinuxPath = 4096;
-// Beyond this many spellings of a directory's name, its parent is listed instead.
-constexpr std::size_t kMostSpellingsToTry = 256;
+// A part of a relative name's text that stands for a part of the current directory.
+constexpr std::string_view kStandIn = ".";
 
 bool HoldsControlByte(std::string_view name) {
   for (char c : name) {
@@ -27,21 +27,26 @@ bool HoldsControlByte(std::string_view name) {
 
 }  // namespace
 
-DosDirectory::DosDirectory(FileSystem& file_system, std::string path,
-                           std::vector<std::string> real_names)
+DosDirectory::DosDirectory(FileSystem& file_system, std::string path, DirectoryListing listing)
     : file_system_(&file_system),
       path_(std::move(path)),
-      names_(std::move(real_names),
-             [fs = &file_system, directory = path_](const std::string& real) {
-               return fs->BirthTime(JoinPath(directory, real)).value;
-             }) {}
+      identity_(listing.directory.identity),
+      modified_(listing.directory.modified),
+      names_(std::move(listing.names),
+             [this](const std::string& real) { return Attributes(real).birth; }) {}
+
+const EntryAttributes& DosDirectory::Attributes(const std::string& real_name) {
+  const auto found = attributes_.find(real_name);
+  if (found != attributes_.end()) return found->second;
+  return attributes_.emplace(real_name, file_system_->Describe(PathOf(real_name))).first->second;
+}
 
 DosEntry DosDirectory::EntryAt(std::size_t index, bool named) {
   DosEntry entry;
   entry.real_name = names_.real_name(index);
   if (named) entry.dos_name = names_.DosName(index);
   entry.hidden = entry.real_name.front() == '.';
-  const EntryAttributes attributes = file_system_->Describe(PathOf(entry.real_name));
+  const EntryAttributes& attributes = Attributes(entry.real_name);
   entry.kind = attributes.kind;
   entry.identity = attributes.identity;
   return entry;
@@ -94,62 +99,100 @@ bool DosDirectory::ReadOnly(const DosEntry& entry) const {
   return !file_system_->Writable(PathOf(entry.real_name));
 }
 
-const DosDrive::WorkingDirectory& DosDrive::Working() const {
+std::optional<std::string> DosDirectory::DosNameOf(std::string_view real_name) {
+  const std::optional<std::size_t> index = names_.IndexOf(real_name);
+  if (!index) return std::nullopt;
+  return names_.DosName(*index);
+}
+
+void DosDirectory::Added(std::string real_name) {
+  attributes_.erase(real_name);
+  names_.Add(std::move(real_name));
+  Restamp();
+}
+
+void DosDirectory::Removed(std::string_view real_name) {
+  attributes_.erase(std::string(real_name));
+  names_.Remove(real_name);
+  Restamp();
+}
+
+void DosDirectory::Restamp() {
+  // The change is in the names already; a later one by another program is then seen. (One in
+  // the moment between the change and this look is not, as it would not have been a moment
+  // earlier.)
+  modified_ = file_system_->Describe(path_).modified;
+}
+
+bool DosDirectory::StillHolds(const EntryAttributes& now) const {
+  return now.kind == EntryKind::kDirectory && now.identity == identity_ &&
+         now.modified == modified_;
+}
+
+DosDrive::WorkingDirectory& DosDrive::Working() const {
   if (working_) return *working_;
   working_.emplace();
   const SystemResult<std::string> working = file_system_.WorkingDirectory();
-  if (!working.ok()) return *working_;
-  working_->linux_path = working.value;
-
-  // Each component by its DOS name among the entries of its parent.
-  std::string linux_path(kRoot);
-  std::string dos_path;
-  for (const std::string& component : SplitPath(working.value, "/")) {
-    if (const std::optional<std::string> own = OwnShortName(linux_path, component)) {
-      if (!dos_path.empty()) dos_path += '\\';
-      dos_path += *own;
-      linux_path = JoinPath(linux_path, component);
-      continue;
-    }
-    SystemResult<std::vector<std::string>> listed = file_system_.ListDirectory(linux_path);
-    if (!listed.ok()) return *working_;
-    DirectoryNames names(std::move(listed.value), [&](const std::string& real) {
-      return file_system_.BirthTime(JoinPath(linux_path, real)).value;
-    });
-    const std::optional<std::size_t> index = names.IndexOf(component);
-    if (!index) return *working_;
-    if (!dos_path.empty()) dos_path += '\\';
-    dos_path += names.DosName(*index);
-    linux_path = JoinPath(linux_path, component);
-  }
-  working_->dos_path = std::move(dos_path);
+  if (working.ok()) working_->linux_path = working.value;
   return *working_;
 }
 
-std::optional<std::string> DosDrive::OwnShortName(const std::string& directory,
-                                                  const std::string& name) const {
-  const std::string short_name = ShortNameOf(name);
-  if (short_name.empty() || short_name.find('~') != std::string::npos) return std::nullopt;
-  // Without another spelling of it beside it, nothing can hold the name first; a look for
-  // each spelling is far cheaper than a listing of a large directory.
-  const std::vector<std::string> spellings = CaseVariants(name, kMostSpellingsToTry);
-  if (spellings.empty()) return std::nullopt;
-  for (const std::string& spelling : spellings) {
-    if (spelling != name && file_system_.BirthTime(JoinPath(directory, spelling)).ok()) {
-      return std::nullopt;
+std::optional<std::string> DosDrive::WorkOutDosPath(const std::string& linux_path) const {
+  std::string parent(kRoot);
+  std::string dos_path;
+  for (const std::string& component : SplitPath(linux_path, "/")) {
+    if (!dos_path.empty()) dos_path += '\\';
+    // An 8.3 name is its own DOS name unless an older entry spells it in another case; a name
+    // with no letters that have another case has no such twin, so its parent need not be read.
+    const std::string short_name = ShortNameOf(component);
+    if (!short_name.empty() && short_name.find('~') == std::string::npos &&
+        CaseVariants(component, 2).size() == 1) {
+      dos_path += short_name;
+    } else {
+      // A twin can only be seen in the parent, and an alias's number depends on the entries
+      // born before it there. That costs a listing of the parent (once in the run: its names,
+      // a few calls for a small folder, some 20 ms for one of 20,000 entries) and a
+      // statx for each entry that competes for the name (the twins, or the aliases of the same
+      // first character and extension). Only the listing's directory line asks for it: a
+      // relative name is found from the working directory by its Linux path, so a repair
+      // never pays it, however large the parent.
+      Listings listings;
+      const SystemResult<DosDirectory*> directory = Listed(parent, listings);
+      if (!directory.ok()) return std::nullopt;
+      const std::optional<std::string> name = directory.value->DosNameOf(component);
+      if (!name) return std::nullopt;
+      dos_path += *name;
     }
+    parent = JoinPath(parent, component);
   }
-  return short_name;
+  return dos_path;
 }
 
 std::optional<std::string> DosDrive::CurrentDirectory(char drive) const {
   if (drive != kDriveLetter) return std::nullopt;
-  return Working().dos_path;
+  WorkingDirectory& working = Working();
+  if (!working.dos_path_known && working.linux_path) {
+    working.dos_path = WorkOutDosPath(*working.linux_path);
+    working.dos_path_known = true;
+  }
+  return working.dos_path;
 }
 
 Resolution DosDrive::TryResolve(std::string_view name) const {
-  Resolution resolved = TryResolveFullName(name, kDriveLetter,
-                                           [this](char drive) { return CurrentDirectory(drive); });
+  const auto current = [this](char drive) -> std::optional<std::string> {
+    if (drive != kDriveLetter) return std::nullopt;
+    const WorkingDirectory& working = Working();
+    if (working.dos_path_known) return working.dos_path;
+    if (!working.linux_path) return std::nullopt;
+    // Its parts stand in until the DOS form is worked out: no name needs them to be found.
+    std::string stand_in;
+    for (std::size_t i = 0; i < SplitPath(*working.linux_path, "/").size(); ++i) {
+      if (i > 0) stand_in += '\\';
+      stand_in += kStandIn;
+    }
+    return stand_in;
+  };
+  Resolution resolved = TryResolveFullName(name, kDriveLetter, current);
   if (resolved.failure == 0 && resolved.full.text.front() != kDriveLetter) {
     resolved.failure = kDeviceUnavailable;
   }
@@ -164,16 +207,34 @@ FullName DosDrive::Resolve(std::string_view name) const {
 
 SystemResult<DosDirectory*> DosDrive::Listed(const std::string& path, Listings& listings) const {
   SystemResult<DosDirectory*> result;
-  auto found = listings.find(path);
-  if (found == listings.end()) {
-    SystemResult<std::vector<std::string>> listed = file_system_.ListDirectory(path);
-    if (!listed.ok()) {
-      result.error = listed.error;
+  if (const auto reached = listings.find(path); reached != listings.end()) {
+    result.value = reached->second;
+    return result;
+  }
+  if (const auto known = identity_of_path_.find(path); known != identity_of_path_.end()) {
+    const auto cached = directories_.find({known->second.device, known->second.inode});
+    if (cached != directories_.end() && cached->second->StillHolds(file_system_.Describe(path))) {
+      result.value = listings[path] = cached->second.get();
       return result;
     }
-    found = listings.try_emplace(path, file_system_, path, std::move(listed.value)).first;
   }
-  result.value = &found->second;
+  SystemResult<DirectoryListing> listed = file_system_.ListDirectory(path);
+  if (!listed.ok()) {
+    result.error = listed.error;
+    return result;
+  }
+  const FileIdentity identity = listed.value.directory.identity;
+  identity_of_path_[path] = identity;
+  std::unique_ptr<DosDirectory>& cached = directories_[{identity.device, identity.inode}];
+  // The same directory by another path (a link) keeps the names it has.
+  if (cached && cached->StillHolds(listed.value.directory)) {
+    result.value = listings[path] = cached.get();
+    return result;
+  }
+  // An operation may still hold the one it replaces.
+  if (cached) retired_.push_back(std::move(cached));
+  cached = std::make_unique<DosDirectory>(file_system_, path, std::move(listed.value));
+  result.value = listings[path] = cached.get();
   return result;
 }
 

@@ -249,7 +249,12 @@ Resolution TryResolveFullName(std::string_view name, char current_drive,
   full.spelled_last_part = last.spelled();
   full.from_current_directory = from_current;
   full.current_parts_kept = from_current ? kept : 0;
-  if (full.text.size() > kMaxFullNameLength) return refused;
+  // The limit holds for what the name adds to the current directory it keeps: DOS kept its
+  // current directory short enough for any name, Linux need not.
+  std::size_t kept_length = 0;
+  for (std::size_t i = 0; i < full.current_parts_kept; ++i)
+    kept_length += directories[i].size() + 1;
+  if (full.text.size() - kept_length > kMaxFullNameLength) return refused;
   return resolved;
 }
 

@@ -13,7 +13,8 @@ namespace kelmar {
 constexpr std::size_t kMaxFullNameLength = 129;
 
 /// A name resolved against the current drive and directory: "C:\FONTS\FIXED.SIT", ASCII
-/// letters upper case, only "\" between parts, at most kMaxFullNameLength characters.
+/// letters upper case, only "\" between parts. At most kMaxFullNameLength characters, not
+/// counting the directories of the current one that a relative name keeps.
 struct FullName {
   std::string text;
   /// Where the last part begins in `text` (text.size() when the last part is empty).

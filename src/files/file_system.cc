@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -39,20 +40,38 @@ int OpenFlags(Access access) {
   return O_RDONLY;
 }
 
-// A descriptor of an open directory stream, closed on every way out.
-class DirectoryStream {
+// A descriptor, closed on every way out.
+class Descriptor {
  public:
-  explicit DirectoryStream(DIR* dir) : dir_(dir) {}
-  ~DirectoryStream() {
-    if (dir_ != nullptr) closedir(dir_);
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ != -1) close(fd_);
   }
-  DirectoryStream(const DirectoryStream&) = delete;
-  DirectoryStream& operator=(const DirectoryStream&) = delete;
-  DIR* get() const { return dir_; }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
 
  private:
-  DIR* dir_;
+  int fd_;
 };
+
+constexpr std::int64_t kNanosecondsPerSecond = 1'000'000'000;
+
+std::int64_t Nanoseconds(const statx_timestamp& time) {
+  return static_cast<std::int64_t>(time.tv_sec) * kNanosecondsPerSecond +
+         static_cast<std::int64_t>(time.tv_nsec);
+}
+
+// What statx found: the kind, identity and change time of `info`.
+void Fill(const struct statx& info, EntryAttributes& attributes) {
+  attributes.kind = S_ISREG(info.stx_mode)   ? EntryKind::kRegularFile
+                    : S_ISDIR(info.stx_mode) ? EntryKind::kDirectory
+                                             : EntryKind::kOther;
+  attributes.identity = {makedev(info.stx_dev_major, info.stx_dev_minor), info.stx_ino};
+  attributes.modified = Nanoseconds(info.stx_mtime);
+}
+
+constexpr unsigned kAttributesAsked = STATX_TYPE | STATX_INO | STATX_MTIME | STATX_BTIME;
 
 bool IsOneOf(int error, std::initializer_list<int> errors) {
   for (int candidate : errors) {
@@ -75,67 +94,61 @@ SystemResult<std::string> PosixFileSystem::WorkingDirectory() {
   }
 }
 
-SystemResult<std::vector<std::string>> PosixFileSystem::ListDirectory(const std::string& path) {
-  const int fd =
-      RetryOnInterrupt([&] { return open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
-  if (fd == -1) return Failed<std::vector<std::string>>(errno);
-  DIR* dir = fdopendir(fd);
-  if (dir == nullptr) {
-    const int error = errno;
-    close(fd);
-    return Failed<std::vector<std::string>>(error);
+SystemResult<DirectoryListing> PosixFileSystem::ListDirectory(const std::string& path) {
+  const Descriptor directory(
+      RetryOnInterrupt([&] { return open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
+  if (directory.get() == -1) return Failed<DirectoryListing>(errno);
+  DirectoryListing listing;
+  struct statx info {};
+  if (RetryOnInterrupt([&] {
+        return statx(directory.get(), "", AT_EMPTY_PATH, kAttributesAsked, &info);
+      }) == -1) {
+    return Failed<DirectoryListing>(errno);
   }
-  DirectoryStream stream(dir);
+  Fill(info, listing.directory);
 
-  // Names only: what each entry is costs a call of its own, asked for when it is needed.
-  std::vector<std::string> names;
+  // Names only, read straight from the kernel's records: what each entry is costs a call of
+  // its own, asked for when it is needed.
+  alignas(dirent64) char buffer[32768];
   while (true) {
-    errno = 0;
-    const dirent* found = readdir(stream.get());
-    if (found == nullptr) {
-      if (errno != 0) return Failed<std::vector<std::string>>(errno);
-      break;
+    const ssize_t count =
+        RetryOnInterrupt([&] { return getdents64(directory.get(), buffer, sizeof buffer); });
+    if (count == -1) return Failed<DirectoryListing>(errno);
+    if (count == 0) break;
+    for (ssize_t offset = 0; offset < count;) {
+      const auto* record = reinterpret_cast<const dirent64*>(buffer + offset);
+      offset += record->d_reclen;
+      const std::string_view name = record->d_name;
+      if (name == "." || name == "..") continue;
+      listing.names.emplace_back(name);
     }
-    const std::string_view name = found->d_name;
-    if (name == "." || name == "..") continue;
-    names.emplace_back(name);
   }
-  return Succeeded(std::move(names));
+  return Succeeded(std::move(listing));
 }
 
 EntryAttributes PosixFileSystem::Describe(const std::string& path) {
   EntryAttributes attributes;
-  struct stat info {};
-  // Without AT_SYMLINK_NOFOLLOW: a link is what it points to, and a dangling one is kOther.
-  if (RetryOnInterrupt([&] { return stat(path.c_str(), &info); }) == 0) {
-    if (S_ISREG(info.st_mode)) {
-      attributes.kind = EntryKind::kRegularFile;
-    } else if (S_ISDIR(info.st_mode)) {
-      attributes.kind = EntryKind::kDirectory;
-    }
-    attributes.identity = {static_cast<std::uint64_t>(info.st_dev),
-                           static_cast<std::uint64_t>(info.st_ino)};
+  struct statx info {};
+  // The entry itself first, for its birth; a link then costs one more call for its target.
+  if (RetryOnInterrupt([&] {
+        return statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, kAttributesAsked, &info);
+      }) == -1) {
+    return attributes;
   }
+  if ((info.stx_mask & STATX_BTIME) != 0) attributes.birth = Nanoseconds(info.stx_btime);
+  if (S_ISLNK(info.stx_mode) && RetryOnInterrupt([&] {
+                                  return statx(AT_FDCWD, path.c_str(), 0, kAttributesAsked, &info);
+                                }) == -1) {
+    // A dangling link is a system entry, with no identity.
+    return attributes;
+  }
+  Fill(info, attributes);
   return attributes;
 }
 
 bool PosixFileSystem::Writable(const std::string& path) {
   // EROFS as well as EACCES: a read-only file system makes every file read-only.
   return RetryOnInterrupt([&] { return access(path.c_str(), W_OK); }) == 0;
-}
-
-SystemResult<EntryBirthTime> PosixFileSystem::BirthTime(const std::string& path) {
-  struct statx info {};
-  if (RetryOnInterrupt([&] {
-        return statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BTIME, &info);
-      }) == -1) {
-    return Failed<EntryBirthTime>(errno);
-  }
-  if ((info.stx_mask & STATX_BTIME) == 0) return Succeeded(EntryBirthTime());
-  constexpr std::int64_t kNanosecondsPerSecond = 1'000'000'000;
-  return Succeeded(
-      EntryBirthTime(static_cast<std::int64_t>(info.stx_btime.tv_sec) * kNanosecondsPerSecond +
-                     static_cast<std::int64_t>(info.stx_btime.tv_nsec)));
 }
 
 SystemResult<int> PosixFileSystem::Open(const std::string& path, Access access) {
@@ -235,8 +248,11 @@ int FailureForError(int error, ErrorSite site) {
 
   switch (site) {
     case ErrorSite::kSearch:
-      // A directory that is missing holds no match; one that may not be read is another matter.
-      return IsOneOf(error, {EACCES, EPERM}) ? kPathFileAccessError : kFileNotFound;
+      // A directory that is missing holds no match; one that may not be read is another
+      // matter, and so is one the system lacked the descriptors or memory to open: the search
+      // reads as the binary modes do, so those are access errors.
+      return IsOneOf(error, {EACCES, EPERM, EMFILE, ENFILE, ENOMEM}) ? kPathFileAccessError
+                                                                     : kFileNotFound;
     case ErrorSite::kDelete:
       return IsOneOf(error, {EACCES, EPERM, EROFS}) ? kPathFileAccessError : kFileNotFound;
     case ErrorSite::kReadingOpen:

@@ -49,15 +49,27 @@ struct FileIdentity {
   bool operator==(const FileIdentity&) const = default;
 };
 
-/// What a directory entry is, asked for only of the entries a service uses.
-struct EntryAttributes {
-  EntryKind kind = EntryKind::kOther;
-  FileIdentity identity;  // zero for a dangling link
-};
-
 /// When an entry was made, in nanoseconds since the epoch; nullopt where the file system
 /// keeps no birth time.
 using EntryBirthTime = std::optional<std::int64_t>;
+
+/// What a directory entry is, asked for only of the entries a service uses: one statx serves
+/// what it is and when it was born.
+struct EntryAttributes {
+  EntryKind kind = EntryKind::kOther;
+  FileIdentity identity;  // zero for a dangling link
+  /// Of the entry itself (a link, not its target); nullopt also when it cannot be had.
+  EntryBirthTime birth;
+  /// The last change of its contents, in nanoseconds: for a directory, the last time an
+  /// entry was added, removed or renamed.
+  std::int64_t modified = 0;
+};
+
+/// A directory's entries, with what the directory itself is as it was read.
+struct DirectoryListing {
+  EntryAttributes directory;
+  std::vector<std::string> names;  // in no particular order, "." and ".." left out
+};
 
 /// The access an open file is granted.
 enum class Access { kReadWrite, kWriteOnly, kReadOnly };
@@ -71,15 +83,14 @@ class FileSystem {
 
   /// The working directory, an absolute Linux path.
   virtual SystemResult<std::string> WorkingDirectory() = 0;
-  /// The names of a directory's entries, in no particular order ("." and ".." left out).
-  virtual SystemResult<std::vector<std::string>> ListDirectory(const std::string& path) = 0;
-  /// What the entry at `path` is, symbolic links followed; one that cannot be had is kOther.
+  /// The names of a directory's entries, and the identity and change time of the directory
+  /// that was read.
+  virtual SystemResult<DirectoryListing> ListDirectory(const std::string& path) = 0;
+  /// What the entry at `path` is, symbolic links followed, and when the entry itself was
+  /// born; one that cannot be had is kOther without identity or birth.
   virtual EntryAttributes Describe(const std::string& path) = 0;
   /// The running user may write the entry at `path`, and its file system is not read-only.
   virtual bool Writable(const std::string& path) = 0;
-  /// When the entry at `path` itself (a link, not its target) was made; an error (ENOENT)
-  /// when there is no such entry.
-  virtual SystemResult<EntryBirthTime> BirthTime(const std::string& path) = 0;
   /// Opens an existing file; gives its descriptor. Never creates, never truncates.
   virtual SystemResult<int> Open(const std::string& path, Access access) = 0;
   /// Creates a file that must not exist yet, empty, mode 0666 less the umask, and closes it.
@@ -103,10 +114,9 @@ class FileSystem {
 class PosixFileSystem : public FileSystem {
  public:
   SystemResult<std::string> WorkingDirectory() override;
-  SystemResult<std::vector<std::string>> ListDirectory(const std::string& path) override;
+  SystemResult<DirectoryListing> ListDirectory(const std::string& path) override;
   EntryAttributes Describe(const std::string& path) override;
   bool Writable(const std::string& path) override;
-  SystemResult<EntryBirthTime> BirthTime(const std::string& path) override;
   SystemResult<int> Open(const std::string& path, Access access) override;
   SystemStatus CreateExclusive(const std::string& path) override;
   SystemResult<std::size_t> ReadAt(int fd, std::span<char> bytes, std::int64_t offset) override;

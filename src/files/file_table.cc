@@ -165,6 +165,8 @@ void FileTable::Open(const Location& location, int number, OpenMode mode) {
       if (mode == OpenMode::kOutput) ClearPartialOutput();
       RaiseSystemFailure(created.error, OpenSite(mode));
     }
+    // The run's listing of the folder holds it from now on.
+    location.directory->Added(location.full.spelled_last_part);
   }
 
   OpenFileRecord record;

@@ -46,6 +46,37 @@ TEST(CommandTail, FromArguments) {
   }
 }
 
+TEST(CommandTail, TheGivenTailKeepsTheUsersCase) {
+  const std::string long_name(200, 'a');
+  struct Case {
+    std::vector<const char*> args;
+    std::string given;
+    std::string base_name;  // in the given spelling
+  };
+  const Case kCases[] = {
+      {{"case", "twin"}, "case twin", "case twin"},
+      {{"  Case Twin.sit"}, "Case Twin.sit", "Case Twin"},
+      {{"fonts.SiT"}, "fonts.SiT", "fonts"},
+      {{"fonts.sitx"}, "fonts.sitx", "fonts.sitx"},
+      {{"\xC3\xBC"
+        "ber"},
+       "\x81"
+       "ber",
+       "\x81"
+       "ber"},
+      {{"cut\rHere"}, "cut", "cut"},
+      {{long_name.c_str()}, std::string(126, 'a'), std::string(126, 'a')},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.given);
+    std::vector<const char*> args = c.args;
+    args.insert(args.begin(), "kelmar");
+    const std::string given = GivenCommandTail(static_cast<int>(args.size()), args.data());
+    EXPECT_EQ(given, c.given);
+    EXPECT_EQ(GivenBaseName(TailOf(c.args), given), c.base_name);
+  }
+}
+
 TEST(CommandTail, HoldsAtMost126Characters) {
   std::string long_name(200, 'a');
   EXPECT_EQ(TailOf({long_name.c_str()}), std::string(126, 'A'));

@@ -143,7 +143,8 @@ int ExpectedNumber(Step step, Call call, int error) {
   };
   static const Row kTable[] = {
       {Step::kWorkingDirectory, 68, 68, 68, 68},  // no current directory: "Device unavailable"
-      {Step::kListing, 53, 57, 75, 53},           // a refused folder is no empty one
+      // A refused folder is no empty one, nor is one without a handle to read it.
+      {Step::kListing, 53, 57, 75, 75},
       {Step::kListingFreeSpace, 61, 57, 75, 75},
       {Step::kOnTheWay, 61, 57, 75, 75},
       {Step::kInputOpen, 61, 57, 75, 75},
@@ -193,9 +194,7 @@ std::optional<ErrorSite> SiteOf(Step step) {
   return std::nullopt;
 }
 
-bool IsQuestion(Call call) {
-  return call == Call::kDescribe || call == Call::kWritable || call == Call::kBirthTime;
-}
+bool IsQuestion(Call call) { return call == Call::kDescribe || call == Call::kWritable; }
 
 // The steps of the calls of a run that failed nowhere. A call that reads a folder or the
 // working directory belongs to the next call that does the step's own work.
@@ -240,7 +239,6 @@ std::vector<Step> StepsOf(const std::vector<CallRecord>& calls) {
       case Call::kListDirectory:
       case Call::kDescribe:
       case Call::kWritable:
-      case Call::kBirthTime:
         // Settled below by the call that follows.
         break;
       case Call::kUnlink:
@@ -398,12 +396,14 @@ TEST(FailureScreenCleanUp, AFailureWhileRemovingTheOutputEndsInTheReport) {
     Call call;  // fails from the clean-up on, every time
     int error;
     int number;
+    // The folder was listed before; the search reads it again only when a look at it fails.
+    bool look_fails_too = false;
   };
   const Case kCases[] = {
       {Call::kUnlink, EIO, kDeviceIoError},
       {Call::kUnlink, EACCES, kPathFileAccessError},
-      {Call::kListDirectory, EIO, kDeviceIoError},  // the search for "Fixed.Sit"
-      {Call::kListDirectory, EACCES, kPathFileAccessError},
+      {Call::kListDirectory, EIO, kDeviceIoError, true},  // the search for "Fixed.Sit"
+      {Call::kListDirectory, EACCES, kPathFileAccessError, true},
       {Call::kClose, EIO, kDeviceIoError},  // closing the input, before the deletion
   };
   constexpr int kEveryTime = 1000;
@@ -417,6 +417,10 @@ TEST(FailureScreenCleanUp, AFailureWhileRemovingTheOutputEndsInTheReport) {
     file_system.AfterCall(Call::kReadAt, 2, [&] {
       const int next = file_system.CallCount(c.call) + 1;
       file_system.FailCall(c.call, next, c.error, kEveryTime);
+      if (c.look_fails_too) {
+        file_system.FailCall(Call::kDescribe, file_system.CallCount(Call::kDescribe) + 1, c.error,
+                             kEveryTime);
+      }
       file_system.AfterCall(c.call, next + 2, [] {
         throw std::logic_error("the failure screen's clean-up runs again and again");
       });
@@ -440,6 +444,58 @@ TEST(FailureScreenCleanUp, AFailureWhileRemovingTheOutputEndsInTheReport) {
     EXPECT_EQ(console.RowText(10), Padded(""));
     EXPECT_EQ(file_system.Contents(kInputPath), Input());
     EXPECT_EQ(file_system.open_descriptors(), 0);
+  }
+}
+
+// The listing, the opens and the clean-up share one listing of the folder.
+TEST(ListingFaults, ARunListsEachFolderOnce) {
+  for (const Walk& walk : kWalks) {
+    SCOPED_TRACE(walk.name);
+    FakeFileSystem file_system;
+    Build(file_system, walk);
+    {
+      const ProgramRun run(file_system, walk);
+      ASSERT_EQ(OutputOf(file_system), Output::kComplete);
+    }
+    EXPECT_EQ(file_system.ListingsOf("/"), 1);
+    EXPECT_EQ(file_system.CallCount(Call::kListDirectory), 1);
+  }
+  // A failed run's clean-up deletes the output by the names it has.
+  FakeFileSystem file_system;
+  Build(file_system, kWalks[1]);
+  file_system.FailCall(Call::kReadAt, 2, EIO);
+  {
+    const ProgramRun run(file_system, kWalks[1]);
+    EXPECT_EQ(run.exit_code(), kExitFailure);
+  }
+  EXPECT_EQ(OutputOf(file_system), Output::kNone);
+  EXPECT_EQ(file_system.CallCount(Call::kListDirectory), 1);
+}
+
+// Without a descriptor or the memory to read the folder, the listing knows nothing of the
+// archives in it: that is no empty folder.
+TEST(ListingFaults, AFolderThatCannotBeOpenedForWantOfResourcesIsNoEmptyFolder) {
+  const auto ShowsRow = [](const Console& console, const std::string& text) {
+    for (int row = 1; row <= console.rows(); ++row) {
+      if (console.RowText(row).find(text) != std::string::npos) return true;
+    }
+    return false;
+  };
+  for (const int error : {EMFILE, ENFILE, ENOMEM, ENOENT}) {
+    SCOPED_TRACE(strerrordesc_np(error));
+    FakeFileSystem file_system;
+    const Walk& walk = kWalks[3];  // interactive, no earlier output
+    Build(file_system, walk);
+    file_system.FailCall(Call::kListDirectory, 1, error);
+    const ProgramRun run(file_system, walk);
+    const Console& console = run.console();
+    // A missing folder is one without archives: the notice, the prompt, and the repair,
+    // whose title screen then covers the notice.
+    const bool no_archives = error == ENOENT;
+    EXPECT_EQ(ShowsRow(console, "Something isn't right."), !no_archives) << DumpScreen(console);
+    EXPECT_EQ(run.exit_code(), no_archives ? kExitSuccess : kExitFailure);
+    EXPECT_EQ(ServicesFailure(walk, Call::kListDirectory, 1, error),
+              no_archives ? kFileNotFound : kPathFileAccessError);
   }
 }
 

@@ -55,12 +55,12 @@ void ExpectRepair(const std::string& cwd, std::vector<std::string> args, const s
 // or coarse this disk's clock.
 bool WriteYounger(const std::string& path, const std::string& bytes, const std::string& older) {
   PosixFileSystem file_system;
-  const EntryBirthTime before = file_system.BirthTime(older).value;
+  const EntryBirthTime before = file_system.Describe(older).birth;
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   do {
     std::filesystem::remove(path);
     WriteBytes(path, bytes);
-    if (file_system.BirthTime(path).value > before) return true;
+    if (file_system.Describe(path).birth > before) return true;
   } while (std::chrono::steady_clock::now() < give_up);
   return false;
 }
@@ -121,7 +121,7 @@ TEST(NamesE2e, AnAliasHoldsStillWhenANewerFileArrives) {
   const std::string first = PatternBytes(1200);
   WriteBytes(dir / "Times New Roman.sit", first);
   PosixFileSystem file_system;
-  if (!file_system.BirthTime(dir / "Times New Roman.sit").value) {
+  if (!file_system.Describe(dir / "Times New Roman.sit").birth) {
     GTEST_SKIP() << "this file system keeps no birth times; byte order alone names its files";
   }
   ExpectRepair(dir.path(), {"timesn~1"}, first);
@@ -297,6 +297,72 @@ TEST(NamesE2e, UpperCaseVersionIsANameToRepair) {
   PtySession session(InDirectory(dir.path(), {"--VERSION"}));
   ExpectEnded(session, 1);
   ExpectFailureScreen(session);
+}
+
+// 30 folders deep, far past the 64 characters DOS kept a current directory within.
+TEST(NamesE2e, ThirtyFoldersDeepTheListingTypedNamesAndTheCommandLineWork) {
+  TempDir dir;
+  const std::string input = PatternBytes(2500);
+  struct Case {
+    const char* folder;     // the name of each level, with its number after it
+    const char* dos_level;  // the last level as the directory line shows it
+  };
+  const Case kCases[] = {
+      {"folder", "FOLDER30"},
+      {"Long Folder Name ", "LONGFO~1"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.folder);
+    std::string deep = dir.path();
+    for (int level = 1; level <= 30; ++level) {
+      deep += "/" + std::string(c.folder) + (level < 10 ? "0" : "") + std::to_string(level);
+    }
+    std::filesystem::create_directories(deep);
+    WriteBytes(deep + "/FONTS.SIT", input);
+    ExpectRepair(deep, {"fonts"}, input);
+    ExpectRepair(deep, {"FONTS.SIT"}, input);
+    ExpectRepairAtThePrompt(deep, "FONTS   .SIT", "fonts", input);
+
+    // The directory line shows the whole path, over as many rows as it takes.
+    PtySession session(InDirectory(deep));
+    ASSERT_TRUE(WaitForPrompt(session)) << session.Dump();
+    std::string shown;
+    for (int row = 1; row <= 25 && shown.find(c.dos_level) == std::string::npos; ++row) {
+      shown += session.RowUtf8(row);
+    }
+    EXPECT_NE(shown.find("C:\\"), std::string::npos) << session.Dump();
+    EXPECT_NE(shown.find(std::string("\\") + c.dos_level), std::string::npos) << session.Dump();
+    session.Send("\r");
+    ExpectEnded(session, 0);
+  }
+}
+
+// The Linux name is looked for in the user's own spelling, on the command line as at the prompt.
+TEST(NamesE2e, OfTwoCaseTwinsTheOneSpelledAsTypedOpens) {
+  TempDir dir;
+  const std::string upper = PatternBytes(1800);
+  const std::string lower = PatternBytes(2600);
+  WriteBytes(dir / "Case Twin.sit", upper);
+  WriteBytes(dir / "case twin.sit", lower);
+  struct Case {
+    const char* typed;
+    const std::string* input;
+  };
+  const Case kCases[] = {
+      {"case twin", &lower},     {"Case Twin", &upper}, {"case twin.sit", &lower},
+      {"Case Twin.SIT", &upper}, {"CASE TWIN", &upper},  // neither: the first in byte order
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.typed);
+    ExpectRepair(dir.path(), {c.typed}, *c.input);
+    // The prompt takes a base name alone.
+    const std::string typed = c.typed;
+    if (typed.find('.') == std::string::npos) {
+      ExpectRepairAtThePrompt(dir.path(), "CASETW~1.SIT", typed, *c.input);
+    }
+  }
+  EXPECT_TRUE(ReadBytes(dir / "Case Twin.sit") == upper);
+  EXPECT_TRUE(ReadBytes(dir / "case twin.sit") == lower);
 }
 
 }  // namespace

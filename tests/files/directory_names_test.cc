@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -190,6 +191,39 @@ TEST(DirectoryNames, AFileAddedLaterChangesNoNameAlreadyGiven) {
           << before[i].second << " " << before[k].second;
     }
   }
+}
+
+TEST(DirectoryNames, EntriesTheRunMakesAndRemovesAreTakenIn) {
+  std::map<std::string, std::int64_t> births = {
+      {"Times New Roman.sit", 1}, {"TIMES.SIT", 2}, {"Times Bold.sit", 3}};
+  DirectoryNames names({"Times New Roman.sit", "TIMES.SIT", "Times Bold.sit"},
+                       [&](const std::string& real) -> EntryBirthTime { return births.at(real); });
+  const auto name_of = [&](const std::string& real) {
+    const std::optional<std::size_t> index = names.IndexOf(real);
+    return index ? names.DosName(*index) : std::string("(none)");
+  };
+  EXPECT_EQ(name_of("Times Bold.sit"), "TIMESB~1.SIT");
+  EXPECT_EQ(names.Find("FIXED.SIT"), std::nullopt);
+
+  // Made by the run: the youngest, so it takes no name already given.
+  births["fixed.sit"] = 4;
+  names.Add("fixed.sit");
+  births["times.sit"] = 5;
+  names.Add("times.sit");
+  EXPECT_EQ(name_of("fixed.sit"), "FIXED.SIT");
+  EXPECT_EQ(names.Find("fixed.sit"), names.IndexOf("fixed.sit"));
+  EXPECT_EQ(name_of("times.sit"), "TIMES~1.SIT") << "its twin is older";
+  EXPECT_EQ(name_of("TIMES.SIT"), "TIMES.SIT");
+  EXPECT_EQ(name_of("Times New Roman.sit"), "TIMESN~1.SIT");
+  EXPECT_EQ(names.Matching("*.SIT").size(), 5u);
+
+  // Removed by the run: its name is free, and the others keep theirs.
+  names.Remove("TIMES.SIT");
+  EXPECT_EQ(names.IndexOf("TIMES.SIT"), std::nullopt);
+  EXPECT_EQ(names.size(), 4u);
+  EXPECT_EQ(name_of("times.sit"), "TIMES.SIT") << "no older twin any more";
+  EXPECT_EQ(name_of("Times Bold.sit"), "TIMESB~1.SIT");
+  EXPECT_EQ(names.Find("TIMES~1.SIT"), std::nullopt);
 }
 
 TEST(DirectoryNames, LongerNumbersShortenTheBase) {

@@ -26,9 +26,8 @@ class CountingFileSystem : public PosixFileSystem {
  public:
   std::vector<std::string> listed;
   int described = 0;
-  int birth_times = 0;
 
-  SystemResult<std::vector<std::string>> ListDirectory(const std::string& path) override {
+  SystemResult<DirectoryListing> ListDirectory(const std::string& path) override {
     listed.push_back(path);
     return PosixFileSystem::ListDirectory(path);
   }
@@ -36,37 +35,23 @@ class CountingFileSystem : public PosixFileSystem {
     ++described;
     return PosixFileSystem::Describe(path);
   }
-  SystemResult<EntryBirthTime> BirthTime(const std::string& path) override {
-    ++birth_times;
-    return PosixFileSystem::BirthTime(path);
-  }
 };
 
-// The paths of the listings among `calls`.
-std::vector<std::string> Listed(const std::vector<testing::CallRecord>& calls) {
-  std::vector<std::string> listed;
-  for (const testing::CallRecord& call : calls) {
-    if (call.call == testing::Call::kListDirectory) listed.push_back(call.path);
-  }
-  return listed;
-}
-
-TEST(DosDrive, NamesEntriesAsDosSeesThem) {
-  // Each entry of the fake is born after the one before it, so the order below is their age:
-  // of two names that differ only in case, the older keeps the 8.3 name.
-  testing::FakeFileSystem file_system;
-  file_system.AddFile("/work/fonts.SIT");
-  file_system.AddFile("/work/TimesNewRomanBold.sit");
-  file_system.AddFile("/work/a.sit");
-  file_system.AddFile("/work/A.SIT");
-  file_system.AddFile("/work/.hidden.sit");
-  file_system.AddDirectory("/work/Sub");
-  file_system.AddSpecial("/work/pipe");
-  file_system.SetWorkingDirectory("/work");
-  const DosDrive drive(file_system);
+TEST_F(DosDriveTest, NamesEntriesAsDosSeesThem) {
+  // Oldest first: of two names that differ only in case, the older keeps the 8.3 name.
+  WriteFile("fonts.SIT", "");
+  WriteFile("TimesNewRomanBold.sit", "");
+  WriteFile("a.sit", "");
+  // File times tick coarsely; after a pause the next file is younger.
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  WriteFile("A.SIT", "");
+  WriteFile(".hidden.sit", "");
+  std::filesystem::create_directory(dir_ / "Sub");
+  ASSERT_EQ(mkfifo((dir_ / "pipe").c_str(), 0600), 0);
+  if (!file_system_.Describe(dir_ / "a.sit").birth) GTEST_SKIP() << "no birth times here";
 
   Listings listings;
-  const SystemResult<DosDirectory*> directory = drive.FindDirectory(drive.Resolve("x"), listings);
+  const SystemResult<DosDirectory*> directory = drive_.FindDirectory(drive_.Resolve("x"), listings);
   ASSERT_TRUE(directory.ok());
   struct Expected {
     std::string dos_name;
@@ -128,45 +113,57 @@ TEST_F(DosDriveTest, CurrentDirectoryIsTheWorkingDirectoryInDosForm) {
   EXPECT_EQ(drive_.CurrentDirectory('A'), std::nullopt);
 }
 
-TEST(DosDrive, TheWorkingDirectoryIsWorkedOutOnceListingOnlyWhatItMust) {
-  testing::FakeFileSystem file_system;
-  file_system.AddDirectory("/work/Fonts/Long Name");
-  file_system.AddDirectory("/work/Other/sub");
-  file_system.AddDirectory("/work/Other/SUB");  // younger than sub
+TEST_F(DosDriveTest, TheWorkingDirectoryIsWorkedOutOnceListingOnlyWhatItMust) {
+  std::filesystem::create_directories(dir_ / "Fonts/Long Name");
+  std::filesystem::create_directories(dir_ / "Other/sub");
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  std::filesystem::create_directories(dir_ / "Other/SUB");
+  if (!file_system_.Describe(dir_ / "Other/sub").birth) GTEST_SKIP() << "no birth times here";
+  std::filesystem::create_directories(dir_ / "Fonts/2024");
+  // What the folders above the temporary one cost, the same for every case.
+  CountingFileSystem above;
+  const std::optional<std::string> base = DosDrive(above).CurrentDirectory('C');
+  ASSERT_TRUE(base.has_value());
 
   struct Case {
-    std::string working_directory;
-    std::string dos_path;
-    std::vector<std::string> listed;
+    std::string linux_path;           // below the temporary directory
+    std::string dos_path;             // below its DOS form
+    std::vector<std::string> listed;  // at or below the temporary directory
+    int described;                    // more than for the temporary directory itself
   };
   const Case kCases[] = {
-      // 8.3 names with no other spelling beside them need no listing.
-      {"/work/Fonts", "WORK\\FONTS", {}},
+      // A name without letters has no twin, and needs no listing.
+      {"Fonts/2024", "\\FONTS\\2024", {""}, 0},
+      // An 8.3 name with letters may have an older twin, which only its parent shows; no
+      // birth time is asked where there is none.
+      {"Fonts", "\\FONTS", {""}, 0},
       // An alias needs the names of its parent.
-      {"/work/Fonts/Long Name", "WORK\\FONTS\\LONGNA~1", {"/work/Fonts"}},
-      // So does an 8.3 name spelled another way beside it; the older holds it.
-      {"/work/Other/sub", "WORK\\OTHER\\SUB", {"/work/Other"}},
-      {"/work/Other/SUB", "WORK\\OTHER\\SUB~1", {"/work/Other"}},
+      {"Fonts/Long Name", "\\FONTS\\LONGNA~1", {"", "/Fonts"}, 0},
+      // Of an 8.3 name spelled another way beside it, the older holds it.
+      {"Other/sub", "\\OTHER\\SUB", {"", "/Other"}, 2},
+      {"Other/SUB", "\\OTHER\\SUB~1", {"", "/Other"}, 2},
   };
   for (const Case& c : kCases) {
-    SCOPED_TRACE(c.working_directory);
-    file_system.SetWorkingDirectory(c.working_directory);
-    const std::size_t before = file_system.calls().size();
-    const auto calls_since = [&] {
-      return std::vector<testing::CallRecord>(
-          file_system.calls().begin() + static_cast<std::ptrdiff_t>(before),
-          file_system.calls().end());
-    };
-    const DosDrive drive(file_system);
-    EXPECT_EQ(drive.CurrentDirectory('C'), c.dos_path);
-    EXPECT_EQ(Listed(calls_since()), c.listed);
-    for (const testing::CallRecord& call : calls_since()) {
-      EXPECT_NE(call.call, testing::Call::kDescribe) << "only names matter";
-    }
-    // Worked out once.
+    SCOPED_TRACE(c.linux_path);
+    std::filesystem::current_path(dir_ / c.linux_path);
+    CountingFileSystem counting;
+    const DosDrive drive(counting);
+    // Resolving a relative name needs none of it.
     drive.Resolve("x.sit");
-    EXPECT_EQ(drive.CurrentDirectory('C'), c.dos_path);
-    EXPECT_EQ(Listed(calls_since()), c.listed);
+    EXPECT_EQ(counting.listed, std::vector<std::string>{});
+    EXPECT_EQ(drive.CurrentDirectory('C'), *base + c.dos_path);
+    std::vector<std::string> expected;
+    for (const std::string& path : c.listed) expected.push_back(dir_.path() + path);
+    std::vector<std::string> below;
+    for (const std::string& path : counting.listed) {
+      if (path.rfind(dir_.path(), 0) == 0) below.push_back(path);
+    }
+    EXPECT_EQ(below, expected);
+    EXPECT_EQ(counting.described - above.described, c.described);
+    // Worked out once.
+    const std::size_t listings = counting.listed.size();
+    EXPECT_EQ(drive.CurrentDirectory('C'), *base + c.dos_path);
+    EXPECT_EQ(counting.listed.size(), listings);
   }
 }
 
@@ -247,13 +244,10 @@ TEST_F(DosDriveTest, FindsTheDirectoryOfAFullNameByDosNames) {
   EXPECT_EQ(root.value->PathOf("tmp"), "/tmp");
 }
 
-TEST_F(DosDriveTest, AnOpenListsOnlyTheDirectoriesOnItsPathEachOnce) {
+TEST_F(DosDriveTest, AnOpenListsOnlyTheDirectoriesOnItsPathEachOnceARun) {
   std::filesystem::create_directories(dir_ / "Fonts/Long Name");
   std::filesystem::create_directories(dir_ / "Other");
   std::filesystem::current_path(dir_ / "Fonts");
-  CountingFileSystem counting;
-  const DosDrive drive(counting);
-  drive.CurrentDirectory('C');
 
   struct Case {
     std::string name;
@@ -267,19 +261,33 @@ TEST_F(DosDriveTest, AnOpenListsOnlyTheDirectoriesOnItsPathEachOnce) {
       {"..\\other\\x.sit", {"", "/Other"}},
       {"..\\fonts\\..\\other\\x.sit", {"", "/Other"}},
   };
+  CountingFileSystem whole_run;
+  const DosDrive one_drive(whole_run);
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    counting.listed.clear();
+    CountingFileSystem counting;
+    const DosDrive drive(counting);
     Listings listings;
     ASSERT_TRUE(drive.FindDirectory(drive.Resolve(c.name), listings).ok());
-    // Looking again in the same listings lists nothing more.
+    // Looking again, in the same operation or in another, lists nothing more.
     ASSERT_TRUE(drive.FindDirectory(drive.Resolve(c.name), listings).ok());
+    Listings next_operation;
+    ASSERT_TRUE(drive.FindDirectory(drive.Resolve(c.name), next_operation).ok());
     std::vector<std::string> expected;
     for (const std::string& path : c.listed) expected.push_back(dir_.path() + path);
     EXPECT_EQ(counting.listed, expected);
+
+    Listings of_the_run;
+    ASSERT_TRUE(one_drive.FindDirectory(one_drive.Resolve(c.name), of_the_run).ok());
   }
+  // One run through all of them lists each folder once.
+  std::vector<std::string> listed = whole_run.listed;
+  std::sort(listed.begin(), listed.end());
+  EXPECT_EQ(listed, (std::vector<std::string>{dir_.path(), dir_ / "Fonts", dir_ / "Fonts/Long Name",
+                                              dir_ / "Other"}));
   // A name from the root walks down from the root.
-  counting.listed.clear();
+  CountingFileSystem counting;
+  const DosDrive drive(counting);
   Listings listings;
   ASSERT_TRUE(drive.FindDirectory(drive.Resolve(dir_.path() + "/Fonts/x"), listings).ok());
   EXPECT_EQ(counting.listed, (std::vector<std::string>{"/", "/tmp", dir_.path(), dir_ / "Fonts"}));
@@ -292,21 +300,20 @@ TEST_F(DosDriveTest, AnEightDotThreeNameNeedsNoAliasOrAttributeOfOtherEntries) {
   const DosDrive drive(counting);
   drive.CurrentDirectory('C');
   counting.described = 0;
-  counting.birth_times = 0;
   Listings listings;
   const SystemResult<DosDirectory*> directory =
       drive.FindDirectory(drive.Resolve("fonts.sit"), listings);
   ASSERT_TRUE(directory.ok());
   ASSERT_TRUE(directory.value->Find("FONTS.SIT").has_value());
-  EXPECT_EQ(counting.birth_times, 0);
   EXPECT_EQ(counting.described, 1) << "only the entry that is used";
-  // An alias needs the birth times of the entries that compete for it, and no more.
+  // An alias needs the birth times of the entries that compete for it, and no more. The new
+  // file changes the folder, which the next operation sees with one look at it.
   WriteFile("Other Long Name.sit", "");
   Listings again;
   ASSERT_TRUE(drive.FindDirectory(drive.Resolve("x"), again).value->Find("OTHERL~1.SIT"));
-  EXPECT_EQ(counting.birth_times, 0);
-  ASSERT_TRUE(again.begin()->second.Find("TIMESN~7.SIT"));
-  EXPECT_EQ(counting.birth_times, 50);
+  EXPECT_EQ(counting.described, 3) << "the folder, and the one entry of its group";
+  ASSERT_TRUE(again.begin()->second->Find("TIMESN~7.SIT"));
+  EXPECT_EQ(counting.described, 53) << "and the 50 of this group, once each";
 }
 
 TEST_F(DosDriveTest, FindsFilesByTheirLinuxNames) {

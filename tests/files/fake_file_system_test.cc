@@ -56,17 +56,18 @@ std::string Transcript(FileSystem& fs, const std::string& root) {
         << "\"\n";
   };
 
-  SystemResult<std::vector<std::string>> listed = fs.ListDirectory(root);
-  std::sort(listed.value.begin(), listed.value.end());
-  out << "list: " << error_name(listed.error) << "\n";
-  for (const std::string& name : listed.value) {
+  SystemResult<DirectoryListing> listed = fs.ListDirectory(root);
+  std::vector<std::string>& names = listed.value.names;
+  std::sort(names.begin(), names.end());
+  out << "list: " << error_name(listed.error) << " " << KindName(listed.value.directory.kind)
+      << "\n";
+  for (const std::string& name : names) {
     const EntryAttributes entry = fs.Describe(path(name));
-    const SystemResult<EntryBirthTime> born = fs.BirthTime(path(name));
     out << "  " << name << " " << KindName(entry.kind) << (fs.Writable(path(name)) ? " w" : "")
         << (entry.identity == FileIdentity{} ? " no identity" : "")
-        << " birth: " << error_name(born.error) << "\n";
+        << (entry.birth ? " born" : " no birth") << "\n";
   }
-  out << "birth missing: " << error_name(fs.BirthTime(path("missing")).error) << "\n";
+  out << "missing: " << (fs.Describe(path("missing")).birth ? "born" : "no birth") << "\n";
   for (const char* name : {"a.txt", "missing", "to-sub"}) {
     out << "list " << name << ": " << error_name(fs.ListDirectory(path(name)).error) << "\n";
   }
@@ -172,9 +173,9 @@ TEST(FakeFileSystem, ModesRefuseTheOwner) {
   EXPECT_TRUE(fake.Open("/ro.txt", Access::kReadOnly).ok());
   EXPECT_EQ(fake.CreateExclusive("/locked/new").error, EACCES);
   EXPECT_EQ(fake.ListDirectory("/unreadable").error, EACCES);
-  const SystemResult<std::vector<std::string>> root = fake.ListDirectory("/");
+  const SystemResult<DirectoryListing> root = fake.ListDirectory("/");
   ASSERT_TRUE(root.ok());
-  for (const std::string& name : root.value) {
+  for (const std::string& name : root.value.names) {
     EXPECT_EQ(fake.Writable("/" + name), name == "unreadable") << name;
   }
 
@@ -224,11 +225,26 @@ TEST(FakeFileSystem, EntriesAreBornInTheOrderTheyAreMade) {
 
   // Through the interface: the entry's own birth, and none where the disk keeps none.
   fake.AddLink("/link", "/a.txt");
-  EXPECT_EQ(fake.BirthTime("/z.txt").value, EntryBirthTime(5));
-  EXPECT_GT(fake.BirthTime("/link").value, fake.BirthTime("/a.txt").value);
-  EXPECT_EQ(fake.BirthTime("/missing").error, ENOENT);
+  EXPECT_EQ(fake.Describe("/z.txt").birth, EntryBirthTime(5));
+  EXPECT_GT(fake.Describe("/link").birth, fake.Describe("/a.txt").birth);
+  EXPECT_EQ(fake.Describe("/missing").birth, std::nullopt);
   fake.set_birth_times_kept(false);
-  EXPECT_EQ(fake.BirthTime("/z.txt").value, std::nullopt);
+  EXPECT_EQ(fake.Describe("/z.txt").birth, std::nullopt);
+}
+
+TEST(FakeFileSystem, AFolderChangesWhenItsEntriesDo) {
+  FakeFileSystem fake;
+  fake.AddFile("/dir/a.txt");
+  const std::int64_t before = fake.Describe("/dir").modified;
+  EXPECT_EQ(fake.ListDirectory("/dir").value.directory.modified, before);
+  fake.AddFile("/dir/a.txt", "new contents");
+  EXPECT_EQ(fake.Describe("/dir").modified, before) << "contents are not entries";
+  ASSERT_TRUE(fake.CreateExclusive("/dir/b.txt").ok());
+  const std::int64_t created = fake.Describe("/dir").modified;
+  EXPECT_NE(created, before);
+  ASSERT_TRUE(fake.Unlink("/dir/b.txt").ok());
+  EXPECT_NE(fake.Describe("/dir").modified, created);
+  EXPECT_EQ(fake.ListingsOf("/dir"), 1);
 }
 
 }  // namespace

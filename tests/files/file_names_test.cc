@@ -248,18 +248,23 @@ TEST(ResolveFullName, FullNameOfAtMost129Characters) {
       {"\\" + dirs + "\\ABCDE.FGH", "FONTS", 129},
       {"\\" + dirs + "\\ABCDEF.GHI", "FONTS", 0},
       {"/" + dirs + "/ABCDE.FGH", "FONTS", 129},
-      {"x.fgh", dirs + "\\ABC", 129},  // a long current directory
-      {"x.fgh", dirs + "\\ABCD", 0},
-      {"ABCDEFGH", dirs, 128},
-      {"ABCDEFGHI", dirs, 0},  // the inserted dot makes it 130
-      {"ABCDEFGH.IJKLMNOP", dirs, 0},
-      {"ABCDE.FGHIJKLMNOP", dirs, 129},              // the dropped characters do not count
       {"\\" + dirs + "\\ABCDEFGH\\", "FONTS", 129},  // an empty last part
-      {"", dirs + "\\ABCDEFGH", 129},
-      {"", dirs + "\\ABCDEFGHI", 0},
       // What is removed never counts: only the resolved name is measured.
       {Repeated(".\\", 100) + "X", "FONTS", 10},
       {"\\" + dirs + "\\ABCDEFGH\\..\\ABCDE.FGH", "FONTS", 129},
+      // A relative name is measured without the current directory it keeps: however deep
+      // that is, the limit holds for what the name adds.
+      {"x.fgh", dirs + "\\ABC", 129},
+      {"x.fgh", dirs + "\\ABCD", 130},
+      {"ABCDEFGHI", dirs, 130},
+      {"", dirs + "\\ABCDEFGHI", 130},
+      {"ABCDE.FGHIJKLMNOP", dirs, 129},  // the dropped characters do not count
+      {dirs + "\\ABCDE.FGH", "FONTS", 135},
+      {dirs + "\\ABCDEF.GHI", "FONTS", 0},
+      {dirs + "\\ABCDE.FGH", dirs + "\\" + dirs, 129 + 117 + 117},
+      // The parts of the current directory that ".." leaves are the name's own no more.
+      {"..\\" + dirs + "\\ABCDE.FGH", "FONTS\\ABC", 135},
+      {"..\\" + dirs + "\\ABCDEF.GHI", "FONTS\\ABC", 0},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name + " in " + c.directory);

@@ -27,11 +27,13 @@ TEST_F(FileSystemTest, ListsNamesAndDescribesEntriesFollowingLinks) {
   ASSERT_EQ(mkfifo((dir_ / "fifo").c_str(), 0600), 0);
 
   PosixFileSystem file_system;
-  SystemResult<std::vector<std::string>> listed = file_system.ListDirectory(dir_.path());
+  SystemResult<DirectoryListing> listed = file_system.ListDirectory(dir_.path());
   ASSERT_TRUE(listed.ok()) << listed.error;
-  std::sort(listed.value.begin(), listed.value.end());
+  std::sort(listed.value.names.begin(), listed.value.names.end());
+  EXPECT_EQ(listed.value.directory.kind, EntryKind::kDirectory);
+  EXPECT_EQ(listed.value.directory.identity, file_system.Describe(dir_.path()).identity);
   // "." and ".." are left out.
-  EXPECT_EQ(listed.value,
+  EXPECT_EQ(listed.value.names,
             (std::vector<std::string>{"Sub", "dangling", "fifo", "file.sit", "to-dir", "to-file"}));
 
   struct Case {
@@ -59,17 +61,21 @@ TEST_F(FileSystemTest, GivesBirthTimesOfEntriesThemselves) {
   WriteFile("second", "");
   std::filesystem::create_symlink("missing", dir_ / "dangling");
   PosixFileSystem file_system;
-  const EntryBirthTime first = file_system.BirthTime(dir_ / "first").value;
+  const EntryBirthTime first = file_system.Describe(dir_ / "first").birth;
   if (!first) GTEST_SKIP() << "this file system keeps no birth times";
-  const EntryBirthTime second = file_system.BirthTime(dir_ / "second").value;
+  const EntryBirthTime second = file_system.Describe(dir_ / "second").birth;
   ASSERT_TRUE(second.has_value());
   EXPECT_LE(*first, *second);
   // A dangling link has a birth of its own.
-  EXPECT_TRUE(file_system.BirthTime(dir_ / "dangling").value.has_value());
-  EXPECT_EQ(file_system.BirthTime(dir_ / "missing").error, ENOENT);
-  // Writing to a file leaves its birth alone.
+  EXPECT_TRUE(file_system.Describe(dir_ / "dangling").birth.has_value());
+  EXPECT_EQ(file_system.Describe(dir_ / "missing").birth, std::nullopt);
+  // Writing to a file leaves its birth alone; a new entry changes its folder.
+  const std::int64_t folder = file_system.Describe(dir_.path()).modified;
   WriteFile("first", "more");
-  EXPECT_EQ(file_system.BirthTime(dir_ / "first").value, first);
+  EXPECT_EQ(file_system.Describe(dir_ / "first").birth, first);
+  EXPECT_EQ(file_system.Describe(dir_.path()).modified, folder);
+  WriteFile("third", "");
+  EXPECT_NE(file_system.Describe(dir_.path()).modified, folder);
 }
 
 TEST_F(FileSystemTest, TellsWhatTheUnprivilegedUserMayWrite) {
@@ -213,6 +219,9 @@ TEST(FailureForError, MapsErrnoByWhereItWasMet) {
       {ENOENT, ErrorSite::kSearch, kFileNotFound},
       {ENOTDIR, ErrorSite::kSearch, kFileNotFound},
       {EACCES, ErrorSite::kSearch, kPathFileAccessError},
+      {EMFILE, ErrorSite::kSearch, kPathFileAccessError},
+      {ENFILE, ErrorSite::kSearch, kPathFileAccessError},
+      {ENOMEM, ErrorSite::kSearch, kPathFileAccessError},
       {EPERM, ErrorSite::kSearch, kPathFileAccessError},
       // A deletion refused for lack of access, or for anything else.
       {EACCES, ErrorSite::kDelete, kPathFileAccessError},

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "failures/failure.h"
 #include "files/file_names.h"
@@ -42,7 +43,13 @@ bool IsEightThree(std::string_view part) {
 
 void CheckFullName(const FullName& full) {
   const std::string& text = full.text;
-  FUZZ_CHECK(text.size() <= kMaxFullNameLength);
+  // The limit holds for what the name adds to the current directory it keeps.
+  std::size_t kept_length = 0;
+  const std::vector<std::string> directories = full.directory_parts();
+  FUZZ_CHECK(full.current_parts_kept <= directories.size());
+  for (std::size_t i = 0; i < full.current_parts_kept; ++i)
+    kept_length += directories[i].size() + 1;
+  FUZZ_CHECK(text.size() - kept_length <= kMaxFullNameLength);
   FUZZ_CHECK(text.size() >= 3 && text[0] >= 'A' && text[0] <= 'Z' && text[1] == ':' &&
              text[2] == '\\');
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -118,7 +125,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   CheckFullName(full);
 
-  // A full name is its own full name.
+  // A full name is its own full name, where it is short enough to be typed.
+  if (full.text.size() > kMaxFullNameLength) return 0;
   FullName again;
   bool refused = false;
   try {

@@ -117,8 +117,9 @@ struct FakeFileSystem::Node {
   unsigned mode = 0;
   std::uint64_t inode = 0;
   std::int64_t birth_time = 0;
-  SparseBytes contents;  // a file's bytes
-  std::string target;    // a link's target
+  std::int64_t modified = 0;  // a folder's: counts the changes of its entries
+  SparseBytes contents;       // a file's bytes
+  std::string target;         // a link's target
   // A folder's entries, in the order they were made: listings come in no sorted order.
   std::vector<std::pair<std::string, std::shared_ptr<Node>>> children;
 
@@ -134,6 +135,7 @@ struct FakeFileSystem::Node {
   }
   void Remove(const std::string& name) {
     std::erase_if(children, [&](const auto& child) { return child.first == name; });
+    ++modified;
   }
 };
 
@@ -154,8 +156,6 @@ const char* CallName(Call call) {
       return "Describe";
     case Call::kWritable:
       return "Writable";
-    case Call::kBirthTime:
-      return "BirthTime";
     case Call::kOpen:
       return "Open";
     case Call::kCreateExclusive:
@@ -398,33 +398,52 @@ SystemResult<std::string> FakeFileSystem::WorkingDirectory() {
   });
 }
 
-SystemResult<std::vector<std::string>> FakeFileSystem::ListDirectory(const std::string& path) {
-  using Names = std::vector<std::string>;
-  return Perform<SystemResult<Names>>(Call::kListDirectory, path, {}, [&] {
+EntryAttributes FakeFileSystem::AttributesOf(const Node& node) const {
+  EntryAttributes attributes;
+  if (node.kind == Kind::kFile) attributes.kind = EntryKind::kRegularFile;
+  if (node.kind == Kind::kDirectory) attributes.kind = EntryKind::kDirectory;
+  attributes.identity = {kDevice, node.inode};
+  attributes.modified = node.modified;
+  return attributes;
+}
+
+SystemResult<DirectoryListing> FakeFileSystem::ListDirectory(const std::string& path) {
+  return Perform<SystemResult<DirectoryListing>>(Call::kListDirectory, path, {}, [&] {
     const Found found = Walk(path, true);
-    if (found.node == nullptr) return Failed<Names>(found.error);
-    if (found.node->kind != Kind::kDirectory) return Failed<Names>(ENOTDIR);
-    if ((found.node->mode & kOwnerRead) == 0) return Failed<Names>(EACCES);
-    Names names;
-    for (const auto& child : found.node->children) names.push_back(child.first);
-    return Succeeded(std::move(names));
+    if (found.node == nullptr) return Failed<DirectoryListing>(found.error);
+    if (found.node->kind != Kind::kDirectory) return Failed<DirectoryListing>(ENOTDIR);
+    if ((found.node->mode & kOwnerRead) == 0) return Failed<DirectoryListing>(EACCES);
+    DirectoryListing listing;
+    listing.directory = AttributesOf(*found.node);
+    listing.directory.birth = found.node->birth_time;
+    for (const auto& child : found.node->children) listing.names.push_back(child.first);
+    return Succeeded(std::move(listing));
   });
 }
 
 EntryAttributes FakeFileSystem::Describe(const std::string& path) {
-  // A failed stat leaves the entry as the real one does: kOther, no identity.
-  return Perform<SystemResult<EntryAttributes>>(
-             Call::kDescribe, path, {},
-             [&] {
-               const Found found = Walk(path, true);
-               EntryAttributes attributes;
-               if (found.node == nullptr) return Failed<EntryAttributes>(found.error);
-               if (found.node->kind == Kind::kFile) attributes.kind = EntryKind::kRegularFile;
-               if (found.node->kind == Kind::kDirectory) attributes.kind = EntryKind::kDirectory;
-               attributes.identity = {kDevice, found.node->inode};
-               return Succeeded(attributes);
-             })
+  // A failed stat leaves the entry as the real one does: kOther, no identity; a dangling link
+  // keeps its own birth.
+  return Perform<SystemResult<EntryAttributes>>(Call::kDescribe, path, {},
+                                                [&] {
+                                                  const Found itself = Walk(path, false);
+                                                  if (itself.node == nullptr)
+                                                    return Failed<EntryAttributes>(itself.error);
+                                                  const Found found = Walk(path, true);
+                                                  EntryAttributes attributes;
+                                                  if (found.node != nullptr)
+                                                    attributes = AttributesOf(*found.node);
+                                                  if (birth_times_kept_)
+                                                    attributes.birth = itself.node->birth_time;
+                                                  return Succeeded(attributes);
+                                                })
       .value;
+}
+
+int FakeFileSystem::ListingsOf(const std::string& path) const {
+  return static_cast<int>(std::count_if(calls_.begin(), calls_.end(), [&](const CallRecord& c) {
+    return c.call == Call::kListDirectory && c.path == path;
+  }));
 }
 
 bool FakeFileSystem::Writable(const std::string& path) {
@@ -438,16 +457,6 @@ bool FakeFileSystem::Writable(const std::string& path) {
                                        return Succeeded(true);
                                      })
       .value;
-}
-
-SystemResult<EntryBirthTime> FakeFileSystem::BirthTime(const std::string& path) {
-  return Perform<SystemResult<EntryBirthTime>>(Call::kBirthTime, path, {}, [&] {
-    // The entry itself: a link's own birth, not its target's.
-    const Found found = Walk(path, false);
-    if (found.node == nullptr) return Failed<EntryBirthTime>(found.error);
-    if (!birth_times_kept_) return Succeeded(EntryBirthTime());
-    return Succeeded(EntryBirthTime(found.node->birth_time));
-  });
 }
 
 SystemResult<int> FakeFileSystem::Open(const std::string& path, Access access) {

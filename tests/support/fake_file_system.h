@@ -18,7 +18,6 @@ enum class Call {
   kListDirectory,
   kDescribe,
   kWritable,
-  kBirthTime,
   kOpen,
   kCreateExclusive,
   kReadAt,
@@ -75,7 +74,7 @@ class FakeFileSystem : public FileSystem {
   void SetBirthTime(const std::string& path, std::int64_t nanoseconds);
   void SetWorkingDirectory(const std::string& path) { working_directory_ = path; }
   void set_free_space(std::uint64_t bytes) { free_space_ = bytes; }
-  /// As if the file system kept no birth times: BirthTime gives none.
+  /// As if the file system kept no birth times: Describe gives none.
   void set_birth_times_kept(bool kept) { birth_times_kept_ = kept; }
   /// As if mounted read-only: every change is EROFS, and nothing is writable.
   void set_read_only(bool read_only) { read_only_ = read_only; }
@@ -100,12 +99,13 @@ class FakeFileSystem : public FileSystem {
   /// Every call so far, in order.
   const std::vector<CallRecord>& calls() const { return calls_; }
   int CallCount(Call call) const { return counts_[static_cast<int>(call)]; }
+  /// How many times the folder `path` (as the caller named it) was listed.
+  int ListingsOf(const std::string& path) const;
 
   SystemResult<std::string> WorkingDirectory() override;
-  SystemResult<std::vector<std::string>> ListDirectory(const std::string& path) override;
+  SystemResult<DirectoryListing> ListDirectory(const std::string& path) override;
   EntryAttributes Describe(const std::string& path) override;
   bool Writable(const std::string& path) override;
-  SystemResult<EntryBirthTime> BirthTime(const std::string& path) override;
   SystemResult<int> Open(const std::string& path, Access access) override;
   SystemStatus CreateExclusive(const std::string& path) override;
   SystemResult<std::size_t> ReadAt(int fd, std::span<char> bytes, std::int64_t offset) override;
@@ -137,6 +137,7 @@ class FakeFileSystem : public FileSystem {
   template <typename Result, typename Work>
   Result Perform(Call call, std::string path, std::optional<Access> access, Work work);
   std::string PathOf(int fd) const;
+  EntryAttributes AttributesOf(const Node& node) const;
 
   // Follows `path` from the root or the working directory; the last part's link is followed
   // when `follow_last`.
