@@ -16,10 +16,12 @@ void Display::Flush() {
   if (events.continued || events.resized) renderer_.Redraw(terminal_.Size());
   std::string frame = renderer_.Frame(output_.screen());
   frame.append(static_cast<std::size_t>(bells), '\a');
-  if (!frame.empty()) terminal_.WriteScreen(frame);
   // A hidden cursor is not moved on the terminal; it goes there at the end.
+  // Set before the frame is sent: an ending that comes once the frame shows
+  // puts the cursor where the frame does.
   terminal_.SetGiveBackCursor(renderer_.cursor_row(), renderer_.cursor_column(),
                               renderer_.key_line_row());
+  if (!frame.empty()) terminal_.WriteScreen(frame);
 }
 
 }  // namespace kelmar

@@ -82,7 +82,8 @@ PtySession::PtySession(const PtyOptions& options) : emulator_(options.rows, opti
     dup2(slave_, STDERR_FILENO);
     close(master_);
     if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
-    setenv("TERM", "xterm", 1);
+    setenv("TERM", options.term.c_str(), 1);
+    if (options.in_child) options.in_child();
     std::vector<char*> argv;
     for (std::string& arg : argv_storage) argv.push_back(arg.data());
     argv.push_back(nullptr);
@@ -118,17 +119,35 @@ bool PtySession::Pump(int timeout_ms) {
       any = true;
     }
   }
-  if (!status_) {
-    int raw = 0;
-    if (waitpid(pid_, &raw, WNOHANG) == pid_) {
-      ExitStatus status;
-      status.exited = WIFEXITED(raw);
-      status.code = status.exited ? WEXITSTATUS(raw) : -1;
-      status.signal = WIFSIGNALED(raw) ? WTERMSIG(raw) : 0;
-      status_ = status;
-    }
-  }
+  Reap();
   return any;
+}
+
+void PtySession::Reap() {
+  if (status_) return;
+  int raw = 0;
+  if (waitpid(pid_, &raw, WNOHANG) == pid_) {
+    ExitStatus status;
+    status.exited = WIFEXITED(raw);
+    status.code = status.exited ? WEXITSTATUS(raw) : -1;
+    status.signal = WIFSIGNALED(raw) ? WTERMSIG(raw) : 0;
+    status_ = status;
+  }
+}
+
+ExitStatus PtySession::WaitExitUnread(std::chrono::milliseconds timeout) {
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!status_ && std::chrono::steady_clock::now() < deadline) {
+    Reap();
+    if (!status_) usleep(5000);
+  }
+  return status_.value_or(ExitStatus{});
+}
+
+int PtySession::PendingOutput() const {
+  int bytes = 0;
+  ioctl(master_, FIONREAD, &bytes);
+  return bytes;
 }
 
 bool PtySession::WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {

@@ -25,6 +25,8 @@ struct PtyOptions {
   std::string start_text;                  // fed to the emulator first, to leave a cursor somewhere
   std::string typed_ahead;                 // typed before the program starts, under cooked mode
   bool hold_answers = false;               // the terminal's answers wait for ReleaseAnswers
+  std::string term = "xterm";              // TERM in the program's environment
+  std::function<void()> in_child;          // runs in the child right before the program: limits
 };
 
 /// How the program ended.
@@ -57,6 +59,11 @@ class PtySession {
   ExitStatus WaitExit(std::chrono::milliseconds timeout = std::chrono::seconds(20));
   /// Sends a signal to the program.
   void Kill(int signal_number);
+  /// Waits for the program to end without reading what it writes, as a
+  /// terminal that nobody reads.
+  ExitStatus WaitExitUnread(std::chrono::milliseconds timeout);
+  /// How many bytes the program wrote that the terminal has not read yet.
+  int PendingOutput() const;
   /// Waits until the program is stopped by a signal.
   bool WaitStopped(std::chrono::milliseconds timeout = std::chrono::seconds(10));
   /// Gives the terminal a new size, as its user would by resizing the window.
@@ -83,6 +90,7 @@ class PtySession {
 
  private:
   bool Pump(int timeout_ms);
+  void Reap();
 
   int master_ = -1;
   int slave_ = -1;
