@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "console/window.h"
@@ -45,9 +46,9 @@ class Terminal {
   virtual TerminalSize Size() const = 0;
   /// The terminal's erase byte: the Backspace key.
   virtual std::uint8_t erase_byte() const = 0;
-  /// How many of the first bytes of standard input were typed before the run
-  /// took the terminal, with cooked mode turning each carriage return into a
-  /// line feed.
+  /// How many of the first bytes of standard input went through cooked mode,
+  /// which turned each carriage return into a line feed: those typed before
+  /// the run took the terminal, or before it took it again after a stop.
   virtual std::size_t cooked_type_ahead() const = 0;
 
   /// Draws on the screen.
@@ -85,6 +86,9 @@ class PosixTerminal : public Terminal {
 
   bool input_redirected() const override { return !input_is_terminal_; }
   bool output_redirected() const override { return !output_is_terminal_; }
+  /// Why the terminal could not be made ready; empty when it is. The run
+  /// must not start without it.
+  const std::string& start_failure() const { return start_failure_; }
   bool has_screen() const override { return screen_fd_ >= 0; }
   /// Whether the run put a terminal in raw mode, so a stop must give it back.
   bool raw_mode() const { return settings_fd_ >= 0; }
@@ -111,6 +115,10 @@ class PosixTerminal : public Terminal {
   int wake_write_ = -1;   // and the end they write to
   std::uint8_t erase_ = 127;
   std::size_t cooked_type_ahead_ = 0;
+  std::size_t bytes_read_ = 0;  // from standard input so far
+  std::string start_failure_;
+
+  void NoteCookedTypeAhead();
 };
 
 // The terminal's entry points for signal handlers: each is safe in one.

@@ -137,5 +137,103 @@ TEST(SignalsE2e, AWriteOverTheFileSizeLimitIsAFailedWrite) {
   EXPECT_FALSE(std::filesystem::exists(dir / "fixed.sit"));
 }
 
+class SignalsAtThePromptE2e : public AtThePrompt {};
+
+TEST_F(SignalsAtThePromptE2e, SigtermEndsARunWhoseTerminalNobodyReads) {
+  // From here on nobody reads the terminal. Each Ctrl-T redraws the last
+  // row, until the terminal's buffers are full and the run is held in a write.
+  const std::string toggles(200, '\x14');
+  int input = -1;
+  int output = -1;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (std::chrono::steady_clock::now() < deadline) {
+    session.Send(toggles);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const int input_now = session.PendingInput();
+    const int output_now = session.PendingOutput();
+    if (input_now > 0 && input_now == input && output_now == output) break;
+    input = input_now;
+    output = output_now;
+  }
+  ASSERT_GT(input, 0) << "the run still reads its keys";
+  ASSERT_FALSE(session.WaitExitUnread(std::chrono::milliseconds(0)).exited);
+
+  const auto killed = std::chrono::steady_clock::now();
+  session.Kill(SIGTERM);
+  const ExitStatus status = session.WaitExitUnread(std::chrono::seconds(5));
+  EXPECT_LT(std::chrono::steady_clock::now() - killed, std::chrono::seconds(1));
+  EXPECT_EQ(status.signal, SIGTERM);
+  EXPECT_TRUE(SameSettings(session.Settings(), session.settings_before()));
+}
+
+// Keys typed while the run was stopped went through cooked mode: their Enter
+// came as a line feed, and the terminal echoed them.
+TEST_F(SignalsAtThePromptE2e, AnAnswerTypedWhileStoppedIsTakenAfterTheContinue) {
+  session.Send("se");
+  ASSERT_TRUE(session.WaitForText(8, ".SIT to Convert: se")) << session.Dump();
+  session.Kill(SIGTSTP);
+  ASSERT_TRUE(session.WaitStopped()) << session.Dump();
+  session.Send("rif\r");
+  session.Kill(SIGCONT);
+  ExpectEnded(session, 0);
+  ExpectTitleScreen(session);
+  EXPECT_TRUE(ReadBytes(dir / "fixed.sit") == RepairedBytes(PatternBytes(2500)));
+}
+
+TEST_F(SignalsAtThePromptE2e, KeysTypedWhileStoppedLeaveNoEchoAfterTheContinue) {
+  session.Send("se");
+  ASSERT_TRUE(session.WaitForText(8, ".SIT to Convert: se")) << session.Dump();
+  const struct termios running = session.Settings();
+  session.Kill(SIGTSTP);
+  ASSERT_TRUE(session.WaitStopped()) << session.Dump();
+  // Ctrl-X: cooked mode echoes each as two cells, "^X", past the row's end;
+  // the run shows its glyph in one.
+  const std::string ctrl_x(40, '\x18');
+  session.Send(ctrl_x);
+  ASSERT_TRUE(session.WaitForText(9, "^X^X")) << session.Dump();
+  session.Kill(SIGCONT);
+  ASSERT_TRUE(session.WaitUntil([&] {
+    return SameSettings(session.Settings(), running) &&
+           session.RowBytes(8) == Padded(".SIT to Convert: se" + ctrl_x) &&
+           session.cursor_column() == 60;
+  })) << session.Dump();
+  EXPECT_EQ(session.RowBytes(9), Padded("")) << session.Dump();
+  session.Send("\x15serif\r");  // Ctrl-U erases the answer
+  ExpectEnded(session, 0);
+  EXPECT_TRUE(ReadBytes(dir / "fixed.sit") == RepairedBytes(PatternBytes(2500)));
+}
+
+TEST(SignalsE2e, NoWakePipeIsAStartUpFailure) {
+  TempDir dir;
+  FiveArchivesAndADirectory(dir);
+  PtyOptions options = InDirectory(dir.path());
+  // The screen is /dev/tty, which the run opens itself.
+  options.stdout_path = dir / "out.txt";
+  options.in_child = [] {
+    // Room for two more descriptors: /dev/tty takes one, and the wake pipe
+    // finds no room. (A sanitizer's checks pass through a pipe of their own
+    // before that, so the room cannot be smaller.)
+    int free_seen = 0;
+    rlim_t limit = 0;
+    for (int fd = 0; fd < 1024 && limit == 0; ++fd) {
+      if (fcntl(fd, F_GETFD) == -1 && ++free_seen == 2) limit = static_cast<rlim_t>(fd) + 1;
+    }
+    struct rlimit room {};
+    room.rlim_cur = room.rlim_max = limit;
+    setrlimit(RLIMIT_NOFILE, &room);
+  };
+  PtySession session(options);
+  const ExitStatus status = session.WaitExit();
+  EXPECT_TRUE(status.exited);
+  EXPECT_EQ(status.code, 255);
+  // One line on standard error, nothing else on the terminal.
+  EXPECT_EQ(session.output().rfind("kelmar: no pipe for the terminal's signals: ", 0), 0u)
+      << session.output();
+  EXPECT_EQ(std::count(session.output().begin(), session.output().end(), '\n'), 1)
+      << session.output();
+  EXPECT_TRUE(SameSettings(session.Settings(), session.settings_before()));
+  EXPECT_EQ(ReadBytes(dir / "out.txt"), "");
+}
+
 }  // namespace
 }  // namespace kelmar::testing
