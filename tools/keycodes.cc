@@ -70,6 +70,7 @@ class Tap : public kelmar::Terminal {
   kelmar::TerminalSize Size() const override { return inner_.Size(); }
   std::uint8_t erase_byte() const override { return inner_.erase_byte(); }
   std::size_t cooked_type_ahead() const override { return inner_.cooked_type_ahead(); }
+  bool echoes_answer() const override { return inner_.echoes_answer(); }
   void WriteScreen(std::string_view bytes) override { inner_.WriteScreen(bytes); }
   void WriteOutput(std::string_view bytes) override { inner_.WriteOutput(bytes); }
   long long NowMs() const override { return inner_.NowMs(); }

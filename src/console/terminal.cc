@@ -23,6 +23,8 @@
 #include <cstring>
 #include <string>
 
+#include "console/line_device.h"
+
 namespace kelmar {
 namespace {
 
@@ -156,9 +158,26 @@ void GiveTerminalBackNow() {
   errno = saved_errno;
 }
 
+namespace {
+
+// A dumb terminal (an editor's shell buffer, an output pane) places no
+// cursor and edits the line itself: a line device, not a screen.
+bool TermIsDumb() {
+  const char* term = std::getenv("TERM");
+  return term != nullptr && std::strcmp(term, "dumb") == 0;
+}
+
+}  // namespace
+
 PosixTerminal::PosixTerminal() {
   input_is_terminal_ = isatty(STDIN_FILENO) != 0;
   output_is_terminal_ = isatty(STDOUT_FILENO) != 0;
+  // A line device is read and written as redirected streams are, its
+  // settings are left as they are, and /dev/tty is no screen either.
+  if (TermIsDumb()) {
+    line_device_ = true;
+    return;
+  }
   if (!output_is_terminal_) tty_fd_ = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   screen_fd_ = output_is_terminal_ ? STDOUT_FILENO : tty_fd_;
   if (screen_fd_ < 0) return;
@@ -232,7 +251,12 @@ void PosixTerminal::WriteScreen(std::string_view bytes) {
 }
 
 void PosixTerminal::WriteOutput(std::string_view bytes) {
-  WriteAll(STDOUT_FILENO, bytes.data(), bytes.size());
+  if (line_device_ && output_is_terminal_) {
+    const std::string text = LineDeviceText(bytes);
+    WriteAll(STDOUT_FILENO, text.data(), text.size());
+  } else {
+    WriteAll(STDOUT_FILENO, bytes.data(), bytes.size());
+  }
 }
 
 long long PosixTerminal::NowMs() const {

@@ -50,6 +50,9 @@ class Terminal {
   /// which turned each carriage return into a line feed: those typed before
   /// the run took the terminal, or before it took it again after a stop.
   virtual std::size_t cooked_type_ahead() const = 0;
+  /// Whether the terminal itself shows the typed answer, as a line device
+  /// does that is both standard streams: the answer is not written again.
+  virtual bool echoes_answer() const = 0;
 
   /// Draws on the screen.
   virtual void WriteScreen(std::string_view bytes) = 0;
@@ -74,9 +77,11 @@ class Terminal {
 };
 
 /// The real terminal. Standard input, when it is a terminal, is in raw mode
-/// for the whole run, or else the screen's terminal is. It owns /dev/tty when
-/// it opened it, and the pipe through which the run's signal handlers
-/// (app/signals.cc) wake a wait for a key.
+/// for the whole run, or else the screen's terminal is. It owns /dev/tty
+/// when it opened it, and the pipe through which the run's signal handlers
+/// (app/signals.cc) wake a wait for a key. A dumb terminal (TERM=dumb) is no
+/// screen: it is read and written as redirected streams are, with glyphs and
+/// line ends of its own, and its settings are left alone.
 class PosixTerminal : public Terminal {
  public:
   PosixTerminal();
@@ -84,8 +89,11 @@ class PosixTerminal : public Terminal {
   PosixTerminal(const PosixTerminal&) = delete;
   PosixTerminal& operator=(const PosixTerminal&) = delete;
 
-  bool input_redirected() const override { return !input_is_terminal_; }
-  bool output_redirected() const override { return !output_is_terminal_; }
+  bool input_redirected() const override { return !input_is_terminal_ || line_device_; }
+  bool output_redirected() const override { return !output_is_terminal_ || line_device_; }
+  bool echoes_answer() const override {
+    return line_device_ && input_is_terminal_ && output_is_terminal_;
+  }
   /// Why the terminal could not be made ready; empty when it is. The run
   /// must not start without it.
   const std::string& start_failure() const { return start_failure_; }
@@ -116,6 +124,7 @@ class PosixTerminal : public Terminal {
   std::uint8_t erase_ = 127;
   std::size_t cooked_type_ahead_ = 0;
   std::size_t bytes_read_ = 0;  // from standard input so far
+  bool line_device_ = false;    // TERM=dumb: read and written as redirected streams, no screen
   std::string start_failure_;
 
   void NoteCookedTypeAhead();

@@ -29,6 +29,7 @@ class FakeTerminal : public Terminal {
   TerminalSize Size() const override { return size_; }
   std::uint8_t erase_byte() const override { return 127; }
   std::size_t cooked_type_ahead() const override { return cooked_type_ahead_; }
+  bool echoes_answer() const override { return false; }
   void WriteScreen(std::string_view bytes) override;
   void WriteOutput(std::string_view bytes) override { output_ += bytes; }
   long long NowMs() const override { return now_ms_; }

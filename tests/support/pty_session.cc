@@ -45,6 +45,7 @@ PtySession::PtySession(const PtyOptions& options) : emulator_(options.rows, opti
   cooked.c_cc[VEOF] = 4;
   cooked.c_cc[VMIN] = 1;
   cooked.c_cc[VSUSP] = 26;
+  if (options.adjust_settings) options.adjust_settings(cooked);
   if (openpty(&master_, &slave_, nullptr, &cooked, &size) != 0) {
     throw std::runtime_error("openpty failed");
   }

@@ -27,6 +27,7 @@ struct PtyOptions {
   bool hold_answers = false;               // the terminal's answers wait for ReleaseAnswers
   std::string term = "xterm";              // TERM in the program's environment
   std::function<void()> in_child;          // runs in the child right before the program: limits
+  std::function<void(struct termios&)> adjust_settings;  // the terminal's settings before the start
 };
 
 /// How the program ended.
