@@ -101,6 +101,10 @@ class Tap : public kelmar::Terminal {
 
 int main() {
   kelmar::PosixTerminal terminal;
+  if (!terminal.start_failure().empty()) {
+    std::fprintf(stderr, "kelmar_keycodes: %s\n", terminal.start_failure().c_str());
+    return 255;
+  }
   const kelmar::TerminalSignals terminal_signals(terminal);
   Tap tap(terminal);
   kelmar::Console console({});
