@@ -47,10 +47,13 @@ struct GiveBackState {
 
 GiveBackState give_back;
 
-// How often, and how long each time, a give-back waits for a terminal that
-// is slow to take its bytes: a terminal nobody reads never holds an ending.
+// How often, and how long each time, a give-back waits in vain for room in
+// a terminal's buffer: a terminal nobody reads never holds an ending, and one
+// that is only slow still takes every byte, since each wait that ends with
+// room is not counted.
 constexpr int kGiveBackTries = 5;
 constexpr int kGiveBackWaitMs = 20;
+constexpr int kGiveBackRefusals = 100;
 
 // While the terminal is given back or taken again, every signal that could
 // end or stop the run waits, so that the flag always tells the truth; SIGTTOU
@@ -73,22 +76,26 @@ class SignalsHeld {
 };
 
 // Writes without ever blocking for long: the descriptor is non-blocking for
-// this write, and a full buffer is waited on a bounded number of times.
+// this write, and a buffer that stays full is waited on a bounded number of
+// times. The bytes are few, so a buffer that makes room a little at a time
+// ends the write soon as well.
 void WriteBounded(int fd, const char* bytes, std::size_t length) {
   int flags = fcntl(fd, F_GETFL);
   if (flags < 0) return;
   if ((flags & O_NONBLOCK) == 0) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
-  for (int tries = 0; length > 0 && tries < kGiveBackTries;) {
+  // A terminal that says it has room and then takes nothing is a stall too.
+  for (int tries = 0, refusals = 0;
+       length > 0 && tries < kGiveBackTries && refusals < kGiveBackRefusals;) {
     ssize_t n = write(fd, bytes, length);
     if (n > 0) {
       bytes += n;
       length -= static_cast<std::size_t>(n);
     } else if (n < 0 && errno == EAGAIN) {
+      ++refusals;
       struct pollfd p {};
       p.fd = fd;
       p.events = POLLOUT;
-      poll(&p, 1, kGiveBackWaitMs);
-      ++tries;
+      if (poll(&p, 1, kGiveBackWaitMs) == 0) ++tries;
     } else if (n < 0 && errno != EINTR) {
       break;  // a refused write is passed over
     }
