@@ -178,7 +178,12 @@ bool PtySession::WaitStopped(std::chrono::milliseconds timeout) {
   auto deadline = std::chrono::steady_clock::now() + timeout;
   while (std::chrono::steady_clock::now() < deadline) {
     int raw = 0;
-    if (waitpid(pid_, &raw, WNOHANG | WUNTRACED) == pid_ && WIFSTOPPED(raw)) return true;
+    if (waitpid(pid_, &raw, WNOHANG | WUNTRACED) == pid_ && WIFSTOPPED(raw)) {
+      // What it wrote before it stopped is still in the pipe.
+      while (Pump(50)) {
+      }
+      return true;
+    }
     Pump(20);
   }
   return false;
