@@ -22,6 +22,10 @@ int main(int argc, char** argv) {
   const std::string tail = kelmar::CommandTail(argc, argv);
   kelmar::InstallSignalHandlers();
   kelmar::PosixTerminal terminal;
+  if (!terminal.start_failure().empty()) {
+    std::fprintf(stderr, "kelmar: %s\n", terminal.start_failure().c_str());
+    return kelmar::kExitStartUpFailure;
+  }
   const kelmar::TerminalSignals terminal_signals(terminal);
   kelmar::PosixFileSystem file_system;
   kelmar::Runtime runtime(terminal, file_system);

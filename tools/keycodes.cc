@@ -71,6 +71,7 @@ class Tap : public kelmar::Terminal {
   std::uint8_t erase_byte() const override { return inner_.erase_byte(); }
   std::string codeset() const override { return inner_.codeset(); }
   std::size_t cooked_type_ahead() const override { return inner_.cooked_type_ahead(); }
+  bool echoes_answer() const override { return inner_.echoes_answer(); }
   void WriteScreen(std::string_view bytes) override { inner_.WriteScreen(bytes); }
   void WriteOutput(std::string_view bytes) override { inner_.WriteOutput(bytes); }
   long long NowMs() const override { return inner_.NowMs(); }
@@ -105,6 +106,10 @@ class Tap : public kelmar::Terminal {
 
 int main() {
   kelmar::PosixTerminal terminal;
+  if (!terminal.start_failure().empty()) {
+    std::fprintf(stderr, "kelmar_keycodes: %s\n", terminal.start_failure().c_str());
+    return 255;
+  }
   const kelmar::TerminalSignals terminal_signals(terminal);
   Tap tap(terminal);
   kelmar::Console console({});

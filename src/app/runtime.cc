@@ -33,7 +33,7 @@ Runtime::Runtime(Terminal& terminal, FileSystem& file_system)
                return keys_.InputAtEnd();
              }),
       termination_(output_, keys_, trap_, [this] { files_.CloseFile({}); }),
-      line_input_(output_, keys_) {}
+      line_input_(output_, keys_, terminal.echoes_answer()) {}
 
 int Runtime::Run(const std::string& tail, const std::string& given_tail) {
   // Only the listing and the prompt start where the cursor stands; every

@@ -3,7 +3,6 @@
 #include <signal.h>
 
 #include <cerrno>
-#include <span>
 
 #include "files/partial_output.h"
 
@@ -12,13 +11,47 @@ namespace {
 
 using SignalHandler = void (*)(int);
 
-// Dies of the same signal, so that the exit status tells it (128 + its number).
+// Every signal whose default action ends the process and that comes from
+// outside, not from a fault of the run's own code.
+constexpr int kEndingSignals[] = {
+    SIGTERM,   SIGHUP,  SIGINT,  SIGQUIT, SIGUSR1,   SIGUSR2, SIGALRM,
+    SIGVTALRM, SIGPROF, SIGXCPU, SIGPWR,  SIGSTKFLT, SIGIO,
+};
+// The faults: what the run's own code may cause, and what a debugger or the
+// kernel sends for it.
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
+
+// Held off while a handler of an ending or a stop runs, so that one ending
+// is not cut short by another, nor a give-back by a stop.
+sigset_t HeldDuringHandlers() {
+  sigset_t held;
+  sigemptyset(&held);
+  for (int s : kEndingSignals) sigaddset(&held, s);
+  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) sigaddset(&held, s);
+  sigaddset(&held, SIGTSTP);
+  return held;
+}
+
+void Apply(int signal_number, SignalHandler handler) {
+  struct sigaction action {};
+  action.sa_mask = HeldDuringHandlers();
+  action.sa_handler = handler;
+  sigaction(signal_number, &action, nullptr);
+}
+
+// Dies of the same signal, so that the exit status tells it (128 + its
+// number): with its default action back, the signal is sent again and let
+// through at once.
 void DieOf(int signal_number) {
   struct sigaction default_action {};
   default_action.sa_handler = SIG_DFL;
   sigemptyset(&default_action.sa_mask);
   sigaction(signal_number, &default_action, nullptr);
   raise(signal_number);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal_number);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
 }
 
 void OnEndingSignal(int signal_number) {
@@ -44,57 +77,36 @@ void OnStop(int /*signal_number*/) {
   errno = saved_errno;
 }
 
-struct SignalRule {
-  int signal_number;
-  SignalHandler handler;  // SIG_IGN for a signal passed over
-};
-
-// The process-wide rules, from start to end.
-const SignalRule kRunRules[] = {
-    {SIGTERM, OnEndingSignal}, {SIGHUP, OnEndingSignal}, {SIGINT, OnEndingSignal},
-    {SIGQUIT, OnEndingSignal}, {SIGSEGV, OnCrashSignal}, {SIGBUS, OnCrashSignal},
-    {SIGFPE, OnCrashSignal},   {SIGILL, OnCrashSignal},  {SIGABRT, OnCrashSignal},
-    {SIGPIPE, SIG_IGN},
-};
-
-// Held off while a handler of kRunRules runs, so that one ending is not cut
-// short by another.
-constexpr int kBlockedDuringRunHandlers[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
-
 // While the run holds a screen; SIGTSTP only with the terminal in raw mode.
-const SignalRule kScreenRules[] = {{SIGWINCH, OnResize}, {SIGCONT, OnContinue}};
-const SignalRule kRawModeRules[] = {{SIGTSTP, OnStop}};
+constexpr int kScreenSignals[] = {SIGWINCH, SIGCONT};
 
-void Apply(const SignalRule& rule, std::span<const int> blocked = {}) {
-  struct sigaction action {};
-  sigemptyset(&action.sa_mask);
-  for (int s : blocked) sigaddset(&action.sa_mask, s);
-  action.sa_handler = rule.handler;
-  sigaction(rule.signal_number, &action, nullptr);
-}
-
-void Restore(std::span<const SignalRule> rules) {
-  for (const SignalRule& rule : rules) Apply({rule.signal_number, SIG_DFL});
-}
+void RestoreDefault(int signal_number) { Apply(signal_number, SIG_DFL); }
 
 }  // namespace
 
 void InstallSignalHandlers() {
-  for (const SignalRule& rule : kRunRules) Apply(rule, kBlockedDuringRunHandlers);
+  for (int s : kEndingSignals) Apply(s, OnEndingSignal);
+  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) Apply(s, OnEndingSignal);
+  for (int s : kCrashSignals) Apply(s, OnCrashSignal);
+  // A refused write to the redirected output is passed over, and a file
+  // over the size limit is a failed write (Disk full), not an ending.
+  Apply(SIGPIPE, SIG_IGN);
+  Apply(SIGXFSZ, SIG_IGN);
 }
 
 TerminalSignals::TerminalSignals(const PosixTerminal& terminal)
     : installed_(terminal.has_screen()) {
   if (!installed_) return;
-  for (const SignalRule& rule : kScreenRules) Apply(rule);
+  Apply(SIGWINCH, OnResize);
+  Apply(SIGCONT, OnContinue);
   if (!terminal.raw_mode()) return;
-  for (const SignalRule& rule : kRawModeRules) Apply(rule);
+  Apply(SIGTSTP, OnStop);
 }
 
 TerminalSignals::~TerminalSignals() {
   if (!installed_) return;
-  Restore(kScreenRules);
-  Restore(kRawModeRules);
+  for (int s : kScreenSignals) RestoreDefault(s);
+  RestoreDefault(SIGTSTP);
 }
 
 }  // namespace kelmar

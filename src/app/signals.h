@@ -9,11 +9,13 @@ namespace kelmar {
 /// only through the signal-safe entry points of the terminal and the partial
 /// output.
 
-/// For the whole process, before the terminal is taken: a signal that ends
-/// the run (SIGTERM, SIGHUP, SIGINT, SIGQUIT) deletes the partial output and
+/// For the whole process, before the terminal is taken: every signal whose
+/// default ends the process (SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1,
+/// SIGALRM, the real-time ones and the rest) deletes the partial output and
 /// gives the terminal back, a crash gives the terminal back, and each then
 /// dies of its signal, so that the exit status is 128 + its number. SIGPIPE
 /// is ignored: a refused write to the redirected output is passed over.
+/// SIGXFSZ is ignored: a write over the file-size limit fails as a full disk.
 void InstallSignalHandlers();
 
 /// While it lives, the signals of a run that holds a screen: a resize or a

@@ -12,7 +12,8 @@ namespace kelmar {
 
 /// Exit codes of a run.
 constexpr int kExitSuccess = 0;
-constexpr int kExitFailure = 1;  // the failure screen and the failure report
+constexpr int kExitFailure = 1;           // the failure screen and the failure report
+constexpr int kExitStartUpFailure = 255;  // the lowest layer could not be made ready
 
 /// Thrown once the end step is done, so that main returns the code; it is
 /// not a Failure and no trap ever takes it.

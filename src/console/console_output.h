@@ -40,6 +40,8 @@ class ConsoleOutput {
   int ScreenWidth() const { return kScreenColumns; }
 
   bool output_redirected() const { return output_redirected_; }
+  /// The redirected output's line was ended by the terminal's own echo.
+  void NoteLineEndShown() { redirected_.NoteLineEndShown(); }
   /// The redirected output's bytes since the last call.
   std::string TakeOutput() { return redirected_.TakeBytes(); }
   /// The screen it prints on.

@@ -18,15 +18,12 @@ void Display::Flush() {
   if (events.continued || events.resized) renderer_.Redraw(terminal_.Size());
   std::string frame = renderer_.Frame(output_.screen());
   frame.append(static_cast<std::size_t>(bells), '\a');
-  // A hidden cursor is not moved on the terminal; it goes there at the end. A key line about
-  // to be drawn is blanked by a give-back that comes while it is being drawn.
-  auto give_back = [&] {
-    terminal_.SetGiveBackCursor(renderer_.cursor_row(), renderer_.cursor_column(),
-                                renderer_.key_line_row(), renderer_.shaped());
-  };
-  if (renderer_.key_line_row() != 0) give_back();
+  // A hidden cursor is not moved on the terminal; it goes there at the end. Set before the
+  // frame is sent: an ending that comes while or once the frame shows puts the cursor where
+  // the frame does, and blanks a key line the frame draws.
+  terminal_.SetGiveBackCursor(renderer_.cursor_row(), renderer_.cursor_column(),
+                              renderer_.key_line_row(), renderer_.shaped());
   if (!frame.empty()) terminal_.WriteScreen(frame);
-  give_back();
 }
 
 }  // namespace kelmar

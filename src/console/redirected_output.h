@@ -12,6 +12,9 @@ class RedirectedOutput {
  public:
   /// Sends one byte: 13 and 10 each become CR LF; every other byte as it is.
   void Write(std::uint8_t byte);
+  /// The terminal ended the line itself (its echo of a typed Enter): the
+  /// next byte goes to column 1, and nothing is sent.
+  void NoteLineEndShown() { column_ = 1; }
   /// The column, from 1, at which the next byte goes.
   int column() const { return column_; }
   /// The bytes written since the last call.

@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -25,6 +26,8 @@
 #include <cstring>
 #include <string>
 #include <thread>
+
+#include "console/line_device.h"
 
 namespace kelmar {
 namespace {
@@ -47,6 +50,63 @@ struct GiveBackState {
 };
 
 GiveBackState give_back;
+
+// How often, and how long each time, a give-back waits in vain for room in
+// a terminal's buffer: a terminal nobody reads never holds an ending, and one
+// that is only slow still takes every byte, since each wait that ends with
+// room is not counted.
+constexpr int kGiveBackTries = 5;
+constexpr int kGiveBackWaitMs = 20;
+constexpr int kGiveBackRefusals = 100;
+
+// While the terminal is given back or taken again, every signal that could
+// end or stop the run waits, so that the flag always tells the truth; SIGTTOU
+// waits as well, so that a run in the background is not stopped by its own
+// give-back. The faults of the run's own code cannot wait.
+class SignalsHeld {
+ public:
+  SignalsHeld() {
+    sigset_t held;
+    sigfillset(&held);
+    for (int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS}) sigdelset(&held, fault);
+    sigprocmask(SIG_BLOCK, &held, &before_);
+  }
+  ~SignalsHeld() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+ private:
+  sigset_t before_;
+};
+
+// Writes without ever blocking for long: the descriptor is non-blocking for
+// this write, and a buffer that stays full is waited on a bounded number of
+// times. The bytes are few, so a buffer that makes room a little at a time
+// ends the write soon as well.
+void WriteBounded(int fd, const char* bytes, std::size_t length) {
+  int flags = fcntl(fd, F_GETFL);
+  if (flags < 0) return;
+  if ((flags & O_NONBLOCK) == 0) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+  // A terminal that says it has room and then takes nothing is a stall too.
+  for (int tries = 0, refusals = 0;
+       length > 0 && tries < kGiveBackTries && refusals < kGiveBackRefusals;) {
+    ssize_t n = write(fd, bytes, length);
+    if (n > 0) {
+      bytes += n;
+      length -= static_cast<std::size_t>(n);
+    } else if (n < 0 && errno == EAGAIN) {
+      ++refusals;
+      struct pollfd p {};
+      p.fd = fd;
+      p.events = POLLOUT;
+      if (poll(&p, 1, kGiveBackWaitMs) == 0) ++tries;
+    } else if (n < 0 && errno != EINTR) {
+      break;  // a refused write is passed over
+    }
+  }
+  // The descriptor is shared with the shell: its flags go back as they were.
+  if ((flags & O_NONBLOCK) == 0) fcntl(fd, F_SETFL, flags);
+}
 
 void WriteAll(int fd, const char* bytes, std::size_t length) {
   while (length > 0) {
@@ -117,56 +177,92 @@ void NoteTerminalResized() { Wake('w'); }
 void NoteRunContinued() { Wake('c'); }
 
 void GiveTerminalBackNow() {
-  if (give_back.given_back.exchange(true)) return;
-  int current = give_back.current.load();
-  if (give_back.screen_fd >= 0 && current >= 0) {
-    WriteAll(give_back.screen_fd, give_back.bytes[current], give_back.length[current]);
+  int saved_errno = errno;
+  {
+    const SignalsHeld held;
+    if (!give_back.given_back.load()) {
+      int current = give_back.current.load();
+      if (give_back.screen_fd >= 0 && current >= 0) {
+        WriteBounded(give_back.screen_fd, give_back.bytes[current], give_back.length[current]);
+      }
+      // At once: TCSADRAIN would wait for a terminal that nobody reads. Keys
+      // typed meanwhile stay for whatever reads the terminal next.
+      if (give_back.settings_fd >= 0) {
+        tcsetattr(give_back.settings_fd, TCSANOW, &give_back.saved);
+      }
+      // Only now: a signal that came during the work would find it undone.
+      give_back.given_back.store(true);
+    }
   }
-  // Keys typed meanwhile stay for whatever reads the terminal next.
-  if (give_back.settings_fd >= 0) tcsetattr(give_back.settings_fd, TCSADRAIN, &give_back.saved);
+  errno = saved_errno;
 }
+
+namespace {
+
+// A dumb terminal (an editor's shell buffer, an output pane) places no
+// cursor and edits the line itself: a line device, not a screen.
+bool TermIsDumb() {
+  const char* term = std::getenv("TERM");
+  return term != nullptr && std::strcmp(term, "dumb") == 0;
+}
+
+}  // namespace
 
 PosixTerminal::PosixTerminal() {
   codeset_ = LocaleCodeset();
   input_is_terminal_ = isatty(STDIN_FILENO) != 0;
   output_is_terminal_ = isatty(STDOUT_FILENO) != 0;
+  // A line device is read and written as redirected streams are, its
+  // settings are left as they are, and /dev/tty is no screen either.
+  if (TermIsDumb()) {
+    line_device_ = true;
+    return;
+  }
   if (!output_is_terminal_) tty_fd_ = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   screen_fd_ = output_is_terminal_ ? STDOUT_FILENO : tty_fd_;
+  if (screen_fd_ < 0) return;
+
+  // Without its pipe a stop or a resize could not reach a wait for a key:
+  // the run does not start, and nothing of the terminal has changed yet.
+  int pipe_fds[2];
+  if (pipe2(pipe_fds, O_CLOEXEC | O_NONBLOCK) != 0) {
+    start_failure_ = std::string("no pipe for the terminal's signals: ") + std::strerror(errno);
+    return;
+  }
+  wake_read_ = pipe_fds[0];
+  wake_write_ = pipe_fds[1];
+  give_back.wake_fd = wake_write_;
+
   // Keys come from standard input; with it redirected, the screen's terminal
   // is still kept from echoing what is typed on it.
   settings_fd_ = input_is_terminal_ ? STDIN_FILENO : screen_fd_;
-
   struct termios saved {};
-  if (settings_fd_ >= 0 && tcgetattr(settings_fd_, &saved) == 0) {
-    if (saved.c_cc[VERASE] != _POSIX_VDISABLE) erase_ = saved.c_cc[VERASE];
-    give_back.saved = saved;
-    give_back.raw = RawFrom(saved);
-    give_back.settings_fd = settings_fd_;
-    give_back.screen_fd = screen_fd_;
-    give_back.current = -1;
-    give_back.given_back = false;
-    std::atexit(GiveTerminalBackNow);
-    if (tcsetattr(settings_fd_, TCSANOW, &give_back.raw) != 0) {
-      give_back.settings_fd = -1;
-      settings_fd_ = -1;
-    }
-    // What cooked mode already took in: its Enter became a line feed.
-    int queued = 0;
-    if (input_is_terminal_ && (saved.c_iflag & ICRNL) != 0 &&
-        ioctl(STDIN_FILENO, FIONREAD, &queued) == 0 && queued > 0) {
-      cooked_type_ahead_ = static_cast<std::size_t>(queued);
-    }
-  } else {
+  if (tcgetattr(settings_fd_, &saved) != 0) {
+    settings_fd_ = -1;
+    return;
+  }
+  if (saved.c_cc[VERASE] != _POSIX_VDISABLE) erase_ = saved.c_cc[VERASE];
+  give_back.saved = saved;
+  give_back.raw = RawFrom(saved);
+  give_back.settings_fd = settings_fd_;
+  give_back.screen_fd = screen_fd_;
+  give_back.current = -1;
+  std::atexit(GiveTerminalBackNow);
+  const SignalsHeld held;
+  give_back.given_back = false;
+  if (tcsetattr(settings_fd_, TCSANOW, &give_back.raw) != 0) {
+    give_back.settings_fd = -1;
     settings_fd_ = -1;
   }
+  NoteCookedTypeAhead();
+}
 
-  if (screen_fd_ >= 0) {
-    int pipe_fds[2];
-    if (pipe2(pipe_fds, O_CLOEXEC | O_NONBLOCK) == 0) {
-      wake_read_ = pipe_fds[0];
-      wake_write_ = pipe_fds[1];
-      give_back.wake_fd = wake_write_;
-    }
+void PosixTerminal::NoteCookedTypeAhead() {
+  // What cooked mode already took in: its Enter became a line feed.
+  int queued = 0;
+  if (input_is_terminal_ && (give_back.saved.c_iflag & ICRNL) != 0 &&
+      ioctl(STDIN_FILENO, FIONREAD, &queued) == 0 && queued > 0) {
+    cooked_type_ahead_ = bytes_read_ + static_cast<std::size_t>(queued);
   }
 }
 
@@ -195,7 +291,12 @@ void PosixTerminal::WriteScreen(std::string_view bytes) {
 }
 
 void PosixTerminal::WriteOutput(std::string_view bytes) {
-  WriteAll(STDOUT_FILENO, bytes.data(), bytes.size());
+  if (line_device_ && output_is_terminal_) {
+    const std::string text = LineDeviceText(bytes);
+    WriteAll(STDOUT_FILENO, text.data(), text.size());
+  } else {
+    WriteAll(STDOUT_FILENO, bytes.data(), bytes.size());
+  }
 }
 
 long long PosixTerminal::NowMs() const {
@@ -227,14 +328,19 @@ InputByte PosixTerminal::ReadInput(long long deadline_ms) {
     if (n == 0) return {InputByte::Status::kTimeout, 0};
     std::uint8_t byte = 0;
     ssize_t got = read(STDIN_FILENO, &byte, 1);
-    if (got == 1) return {InputByte::Status::kByte, byte};
+    if (got == 1) {
+      ++bytes_read_;
+      return {InputByte::Status::kByte, byte};
+    }
     if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     return {InputByte::Status::kEnd, 0};
   }
 }
 
 void PosixTerminal::DiscardInput() {
-  if (input_is_terminal_) tcflush(STDIN_FILENO, TCIFLUSH);
+  if (!input_is_terminal_) return;
+  tcflush(STDIN_FILENO, TCIFLUSH);
+  cooked_type_ahead_ = bytes_read_;  // what cooked mode took in is gone
 }
 
 TerminalEvents PosixTerminal::TakeEvents() {
@@ -281,8 +387,13 @@ void PosixTerminal::GiveBack() { GiveTerminalBackNow(); }
 
 void PosixTerminal::TakeAgain() {
   if (settings_fd_ < 0) return;
-  tcsetattr(settings_fd_, TCSANOW, &give_back.raw);
+  // The flag first: an ending that comes after raw mode is set must find
+  // the terminal still to give back.
+  const SignalsHeld held;
   give_back.given_back = false;
+  tcsetattr(settings_fd_, TCSANOW, &give_back.raw);
+  // Keys typed while the run was stopped went through cooked mode as well.
+  NoteCookedTypeAhead();
 }
 
 }  // namespace kelmar

@@ -56,10 +56,13 @@ class Terminal {
   virtual std::uint8_t erase_byte() const = 0;
   /// The locale's character set, which the terminal is spoken to in ("UTF-8" as a rule).
   virtual std::string codeset() const = 0;
-  /// How many of the first bytes of standard input were typed before the run
-  /// took the terminal, with cooked mode turning each carriage return into a
-  /// line feed.
+  /// How many of the first bytes of standard input went through cooked mode,
+  /// which turned each carriage return into a line feed: those typed before
+  /// the run took the terminal, or before it took it again after a stop.
   virtual std::size_t cooked_type_ahead() const = 0;
+  /// Whether the terminal itself shows the typed answer, as a line device
+  /// does that is both standard streams: the answer is not written again.
+  virtual bool echoes_answer() const = 0;
 
   /// Draws on the screen.
   virtual void WriteScreen(std::string_view bytes) = 0;
@@ -89,9 +92,11 @@ class Terminal {
 };
 
 /// The real terminal. Standard input, when it is a terminal, is in raw mode
-/// for the whole run, or else the screen's terminal is. It owns /dev/tty when
-/// it opened it, and the pipe through which the run's signal handlers
-/// (app/signals.cc) wake a wait for a key.
+/// for the whole run, or else the screen's terminal is. It owns /dev/tty
+/// when it opened it, and the pipe through which the run's signal handlers
+/// (app/signals.cc) wake a wait for a key. A dumb terminal (TERM=dumb) is no
+/// screen: it is read and written as redirected streams are, with glyphs and
+/// line ends of its own, and its settings are left alone.
 class PosixTerminal : public Terminal {
  public:
   PosixTerminal();
@@ -99,8 +104,14 @@ class PosixTerminal : public Terminal {
   PosixTerminal(const PosixTerminal&) = delete;
   PosixTerminal& operator=(const PosixTerminal&) = delete;
 
-  bool input_redirected() const override { return !input_is_terminal_; }
-  bool output_redirected() const override { return !output_is_terminal_; }
+  bool input_redirected() const override { return !input_is_terminal_ || line_device_; }
+  bool output_redirected() const override { return !output_is_terminal_ || line_device_; }
+  bool echoes_answer() const override {
+    return line_device_ && input_is_terminal_ && output_is_terminal_;
+  }
+  /// Why the terminal could not be made ready; empty when it is. The run
+  /// must not start without it.
+  const std::string& start_failure() const { return start_failure_; }
   bool has_screen() const override { return screen_fd_ >= 0; }
   /// Whether the run put a terminal in raw mode, so a stop must give it back.
   bool raw_mode() const { return settings_fd_ >= 0; }
@@ -137,7 +148,12 @@ class PosixTerminal : public Terminal {
     int column = 0;
     int blank_row = 0;
     bool shaped = false;
-  } give_back_at_;  // the last SetGiveBackCursor; row 0 before the first
+  } give_back_at_;              // the last SetGiveBackCursor; row 0 before the first
+  std::size_t bytes_read_ = 0;  // from standard input so far
+  bool line_device_ = false;    // TERM=dumb: read and written as redirected streams, no screen
+  std::string start_failure_;
+
+  void NoteCookedTypeAhead();
 };
 
 // The terminal's entry points for signal handlers: each is safe in one.

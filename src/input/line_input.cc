@@ -4,11 +4,12 @@
 #include "input/parse_answer.h"
 
 namespace kelmar {
-LineInput::LineInput(ConsoleOutput& output, KeyReader& keys)
+LineInput::LineInput(ConsoleOutput& output, KeyReader& keys, bool answer_echoed)
     : output_(output),
       screen_(output.screen()),
       keys_(keys),
-      echo_(!(keys.input_redirected() && output.output_redirected())) {}
+      echo_(!(keys.input_redirected() && output.output_redirected())),
+      answer_echoed_(answer_echoed) {}
 
 std::optional<std::string> LineInput::InputLine(std::string_view prompt) {
   for (;;) {
@@ -53,7 +54,9 @@ std::optional<std::string> LineInput::EditAnswer() {
   screen_.SetCursorShown(false);
   const std::string& answer = editor.answer();
   // The line end goes from where the cursor stood when Enter came.
-  if (output_.output_redirected()) {
+  if (answer_echoed_) {
+    output_.NoteLineEndShown();
+  } else if (output_.output_redirected()) {
     output_.WriteChars(answer);
     output_.EndLine();
     // The echo's own line end, on the screen.

@@ -15,7 +15,9 @@ namespace kelmar {
 /// holds more than one value brings "Redo from start" and the prompt again.
 class LineInput {
  public:
-  LineInput(ConsoleOutput& output, KeyReader& keys);
+  /// `answer_echoed`: the terminal shows the typed answer and its Enter
+  /// itself, so neither is written to the redirected output.
+  LineInput(ConsoleOutput& output, KeyReader& keys, bool answer_echoed = false);
 
   /// The value of the answer; nullopt when the break key came, with the
   /// cursor at the end of the typed text, where the break notice goes.
@@ -43,7 +45,8 @@ class LineInput {
   ConsoleOutput& output_;  // the prompt, "Redo from start" and the line end
   Console& screen_;        // the echo of the answer and the cursor
   KeyReader& keys_;
-  const bool echo_;  // nothing is echoed when both standard streams are redirected
+  const bool echo_;           // nothing is echoed when both standard streams are redirected
+  const bool answer_echoed_;  // the terminal shows the answer: it is not written again
 
   // The screen place of the answer's first byte; it moves up as the text
   // area scrolls.

@@ -18,7 +18,8 @@ constexpr char kPrompt[] = ".SIT to Convert: ";
 
 // Line input over a fake terminal, the prompt starting at `row`, column 1.
 struct Prompt {
-  explicit Prompt(int row = 1, bool input_redirected = false, bool output_redirected = false)
+  explicit Prompt(int row = 1, bool input_redirected = false, bool output_redirected = false,
+                  bool answer_echoed = false)
       : terminal(ConsoleStart{.rows = 25,
                               .cursor_row = row,
                               .cursor_column = 1,
@@ -32,7 +33,7 @@ struct Prompt {
         output(console, output_redirected),
         display(output, terminal),
         keys(terminal, display),
-        input(output, keys) {}
+        input(output, keys, answer_echoed) {}
 
   FakeTerminal terminal;
   Console console;
@@ -225,6 +226,17 @@ TEST(InputLine, BothStreamsRedirectedWriteTheAnswerToTheOutputOnly) {
   EXPECT_EQ(p.terminal.output(),
             ".SIT to Convert: a,b\r\n\r\nRedo from start\r\n.SIT to Convert: FONTS\r\n");
   EXPECT_EQ(p.console.RowText(1), Padded(""));
+}
+
+// A line device shows the typed line and its Enter itself.
+TEST(InputLine, AnAnswerTheTerminalShowsIsNotWrittenAgain) {
+  Prompt p(1, /*input_redirected=*/true, /*output_redirected=*/true, /*answer_echoed=*/true);
+  p.terminal.TypeLater("a,b\nFONTS\n");
+  EXPECT_EQ(p.input.InputLine(kPrompt), "FONTS");
+  p.display.Flush();
+  EXPECT_EQ(p.terminal.output(), ".SIT to Convert: \r\nRedo from start\r\n.SIT to Convert: ");
+  // The terminal's line end counts: the next text starts a line of its own.
+  EXPECT_EQ(p.output.CursorColumn(), 1);
 }
 
 TEST(InputLine, RedirectedOutputEchoesOnTheScreenAndWritesTheAnswerOnEnter) {

@@ -31,6 +31,7 @@ class FakeTerminal : public Terminal {
   std::string codeset() const override { return codeset_; }
   void set_codeset(std::string codeset) { codeset_ = std::move(codeset); }
   std::size_t cooked_type_ahead() const override { return cooked_type_ahead_; }
+  bool echoes_answer() const override { return false; }
   void WriteScreen(std::string_view bytes) override;
   void WriteOutput(std::string_view bytes) override { output_ += bytes; }
   long long NowMs() const override { return now_ms_; }

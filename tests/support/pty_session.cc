@@ -45,6 +45,7 @@ PtySession::PtySession(const PtyOptions& options) : emulator_(options.rows, opti
   cooked.c_cc[VEOF] = 4;
   cooked.c_cc[VMIN] = 1;
   cooked.c_cc[VSUSP] = 26;
+  if (options.adjust_settings) options.adjust_settings(cooked);
   if (openpty(&master_, &slave_, nullptr, &cooked, &size) != 0) {
     throw std::runtime_error("openpty failed");
   }
@@ -82,8 +83,9 @@ PtySession::PtySession(const PtyOptions& options) : emulator_(options.rows, opti
     dup2(slave_, STDERR_FILENO);
     close(master_);
     if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
-    setenv("TERM", "xterm", 1);
+    setenv("TERM", options.term.c_str(), 1);
     setenv("LC_ALL", options.locale.c_str(), 1);
+    if (options.in_child) options.in_child();
     std::vector<char*> argv;
     for (std::string& arg : argv_storage) argv.push_back(arg.data());
     argv.push_back(nullptr);
@@ -119,17 +121,35 @@ bool PtySession::Pump(int timeout_ms) {
       any = true;
     }
   }
-  if (!status_) {
-    int raw = 0;
-    if (waitpid(pid_, &raw, WNOHANG) == pid_) {
-      ExitStatus status;
-      status.exited = WIFEXITED(raw);
-      status.code = status.exited ? WEXITSTATUS(raw) : -1;
-      status.signal = WIFSIGNALED(raw) ? WTERMSIG(raw) : 0;
-      status_ = status;
-    }
-  }
+  Reap();
   return any;
+}
+
+void PtySession::Reap() {
+  if (status_) return;
+  int raw = 0;
+  if (waitpid(pid_, &raw, WNOHANG) == pid_) {
+    ExitStatus status;
+    status.exited = WIFEXITED(raw);
+    status.code = status.exited ? WEXITSTATUS(raw) : -1;
+    status.signal = WIFSIGNALED(raw) ? WTERMSIG(raw) : 0;
+    status_ = status;
+  }
+}
+
+ExitStatus PtySession::WaitExitUnread(std::chrono::milliseconds timeout) {
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!status_ && std::chrono::steady_clock::now() < deadline) {
+    Reap();
+    if (!status_) usleep(5000);
+  }
+  return status_.value_or(ExitStatus{});
+}
+
+int PtySession::PendingOutput() const {
+  int bytes = 0;
+  ioctl(master_, FIONREAD, &bytes);
+  return bytes;
 }
 
 bool PtySession::WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
@@ -159,7 +179,12 @@ bool PtySession::WaitStopped(std::chrono::milliseconds timeout) {
   auto deadline = std::chrono::steady_clock::now() + timeout;
   while (std::chrono::steady_clock::now() < deadline) {
     int raw = 0;
-    if (waitpid(pid_, &raw, WNOHANG | WUNTRACED) == pid_ && WIFSTOPPED(raw)) return true;
+    if (waitpid(pid_, &raw, WNOHANG | WUNTRACED) == pid_ && WIFSTOPPED(raw)) {
+      // What it wrote before it stopped is still in the pipe.
+      while (Pump(50)) {
+      }
+      return true;
+    }
     Pump(20);
   }
   return false;

@@ -26,6 +26,9 @@ struct PtyOptions {
   std::string typed_ahead;                 // typed before the program starts, under cooked mode
   bool hold_answers = false;               // the terminal's answers wait for ReleaseAnswers
   std::string locale = "C.UTF-8";          // LC_ALL of the program
+  std::string term = "xterm";              // TERM in the program's environment
+  std::function<void()> in_child;          // runs in the child right before the program: limits
+  std::function<void(struct termios&)> adjust_settings;  // the terminal's settings before the start
 };
 
 /// How the program ended.
@@ -60,6 +63,11 @@ class PtySession {
   bool exited() const { return status_.has_value(); }
   /// Sends a signal to the program.
   void Kill(int signal_number);
+  /// Waits for the program to end without reading what it writes, as a
+  /// terminal that nobody reads.
+  ExitStatus WaitExitUnread(std::chrono::milliseconds timeout);
+  /// How many bytes the program wrote that the terminal has not read yet.
+  int PendingOutput() const;
   /// Waits until the program is stopped by a signal.
   bool WaitStopped(std::chrono::milliseconds timeout = std::chrono::seconds(10));
   /// Gives the terminal a new size, as its user would by resizing the window.
@@ -86,6 +94,7 @@ class PtySession {
 
  private:
   bool Pump(int timeout_ms);
+  void Reap();
 
   int master_ = -1;
   int slave_ = -1;
