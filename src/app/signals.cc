@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <span>
 
-#include "files/partial_output.h"
+#include "app/run_output.h"
 
 namespace kelmar {
 namespace {
@@ -22,12 +22,13 @@ void DieOf(int signal_number) {
 }
 
 void OnEndingSignal(int signal_number) {
-  DeletePartialOutputNow();
+  RemoveOutputNameNow();
   GiveTerminalBackNow();
   DieOf(signal_number);
 }
 
 void OnCrashSignal(int signal_number) {
+  RemoveOutputNameNow();
   GiveTerminalBackNow();
   DieOf(signal_number);
 }

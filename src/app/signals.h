@@ -6,12 +6,12 @@ namespace kelmar {
 
 /// Every signal the run handles, and what it undoes before the process goes:
 /// the one place of the run's sigaction calls. The handlers reach the run
-/// only through the signal-safe entry points of the terminal and the partial
+/// only through the signal-safe entry points of the terminal and the run's
 /// output.
 
 /// For the whole process, before the terminal is taken: a signal that ends
-/// the run (SIGTERM, SIGHUP, SIGINT, SIGQUIT) deletes the partial output and
-/// gives the terminal back, a crash gives the terminal back, and each then
+/// the run (SIGTERM, SIGHUP, SIGINT, SIGQUIT) or a crash removes the output's
+/// own hidden name, if it has one, and gives the terminal back; each then
 /// dies of its signal, so that the exit status is 128 + its number. SIGPIPE
 /// is ignored: a refused write to the redirected output is passed over.
 void InstallSignalHandlers();

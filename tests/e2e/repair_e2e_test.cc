@@ -68,7 +68,7 @@ TEST(RepairE2e, ShortInputLeavesNoOutputBehind) {
   EXPECT_TRUE(ReadBytes(dir / "SMALL.SIT") == PatternBytes(100));
 }
 
-TEST(RepairE2e, FullDiskEndsOnTheFailureScreenWithTheOutputDeleted) {
+TEST(RepairE2e, FullDiskEndsOnTheFailureScreenWithNoOutputLeft) {
   TempDir dir;
   const std::string mount_point = dir / "FULL";
   std::filesystem::create_directory(mount_point);
@@ -104,7 +104,24 @@ TEST(RepairE2e, ReadOnlyDirectoryEndsOnTheFailureScreen) {
   EXPECT_FALSE(std::filesystem::exists(locked + "/fixed.sit"));
 }
 
-TEST(RepairE2e, TerminationDuringTheRepairDeletesThePartialOutput) {
+// The size of the unnamed file that some process writes in `dir` (O_TMPFILE files show as
+// "#inode (deleted)" there), or 0.
+std::uintmax_t UnnamedOutputSize(const std::string& dir) {
+  std::error_code error;
+  for (const auto& process : std::filesystem::directory_iterator("/proc", error)) {
+    std::error_code fd_error;
+    for (const auto& fd : std::filesystem::directory_iterator(process.path() / "fd", fd_error)) {
+      const std::string target = std::filesystem::read_symlink(fd.path(), fd_error).string();
+      struct stat info {};
+      if (target.rfind(dir + "/#", 0) == 0 && stat(fd.path().c_str(), &info) == 0) {
+        return static_cast<std::uintmax_t>(info.st_size);
+      }
+    }
+  }
+  return 0;
+}
+
+TEST(RepairE2e, TerminationDuringTheRepairLeavesNoOutputAndTheTerminalBack) {
   TempDir dir;
   // Big enough that the copy is still going when the signal comes; sparse,
   // so it costs no disk.
@@ -112,14 +129,15 @@ TEST(RepairE2e, TerminationDuringTheRepairDeletesThePartialOutput) {
   WriteBytes(input, PatternBytes(1000));
   std::filesystem::resize_file(input, 2'000'000'000);
   PtySession session(InDirectory(dir.path(), {"huge"}));
-  ASSERT_TRUE(session.WaitUntil([&] {
-    return std::filesystem::exists(dir / "fixed.sit") &&
-           std::filesystem::file_size(dir / "fixed.sit") > 1'000'000;
-  }));
+  ASSERT_TRUE(session.WaitUntil([&] { return UnnamedOutputSize(dir.path()) > 1'000'000; }));
+  EXPECT_FALSE(std::filesystem::exists(dir / "fixed.sit")) << "no name until it is complete";
   session.Kill(SIGTERM);
   ExitStatus status = session.WaitExit();
   EXPECT_EQ(status.signal, SIGTERM);
   EXPECT_FALSE(std::filesystem::exists(dir / "fixed.sit"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                          std::filesystem::directory_iterator()),
+            1);
   EXPECT_TRUE(SameSettings(session.Settings(), session.settings_before()));
   EXPECT_TRUE(session.screen().cursor_visible());
 }
