@@ -13,6 +13,7 @@
 
 #include "scenario.h"
 #include "support/temp_dir.h"
+#include "support/unprivileged_user.h"
 
 namespace kelmar::testing {
 namespace {
@@ -149,6 +150,38 @@ TEST(OutputE2e, AFixedSitLinkToAFileOutsideIsReplacedNotFollowed) {
   EXPECT_FALSE(fs::is_symlink(dir / "fixed.sit"));
   EXPECT_TRUE(fs::is_regular_file(dir / "fixed.sit"));
   EXPECT_TRUE(ReadBytes(dir / "fixed.sit") == RepairedBytes(input));
+}
+
+// A folder the user may not add to: an earlier fixed.sit that the user may write is written in
+// place, and a link there is refused rather than followed.
+TEST(OutputE2e, AFolderThatTakesNoNewFileIsWrittenInPlaceNeverThroughALink) {
+  TempDir outside;
+  const std::string victim = outside / "victim";
+  TempDir dir;
+  for (const std::string& folder : {outside.path(), dir.path()}) {
+    ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
+  }
+  const std::string input = PatternBytes(7000);
+  WriteBytes(dir / "GOOD.SIT", input);
+  const auto run = [&] {
+    return RunAsUnprivilegedUser(
+        [&] { return WaitForExit(StartWithoutTerminal({"good"}, dir.path())).code; });
+  };
+
+  WriteBytes(dir / "fixed.sit", std::string(20000, 'o'));
+  ASSERT_EQ(chmod((dir / "fixed.sit").c_str(), 0666), 0);
+  const std::optional<int> in_place = run();
+  if (!in_place) GTEST_SKIP() << "needs root to run as another user";
+  EXPECT_EQ(*in_place, 0);
+  EXPECT_TRUE(ReadBytes(dir / "fixed.sit") == RepairedBytes(input));
+
+  fs::remove(dir / "fixed.sit");
+  WriteBytes(victim, "a file the link's planter wants overwritten");
+  ASSERT_EQ(chmod(victim.c_str(), 0666), 0);
+  fs::create_symlink(victim, dir / "fixed.sit");
+  EXPECT_EQ(run(), 1) << "the failure screen";
+  EXPECT_EQ(ReadBytes(victim), "a file the link's planter wants overwritten");
+  EXPECT_TRUE(fs::is_symlink(dir / "fixed.sit"));
 }
 
 TEST(OutputE2e, TwoRepairsAtOnceLeaveOneOfThemWhole) {
