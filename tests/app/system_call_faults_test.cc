@@ -52,7 +52,8 @@ struct Walk {
   const char* name;
   std::string tail;
   std::string keys;
-  bool earlier_output;  // a fixed.sit from an earlier run is there
+  bool earlier_output;        // a fixed.sit from an earlier run is there
+  bool unnamed_files = true;  // false: the file system makes none, the output has a hidden name
 };
 
 const Walk kWalks[] = {
@@ -60,11 +61,14 @@ const Walk kWalks[] = {
     {"CommandLineNoEarlierOutput", "FONTS", "", false},
     {"Interactive", "", "fonts\r", true},
     {"InteractiveNoEarlierOutput", "", "fonts\r", false},
+    {"HiddenName", "FONTS", "", true, false},
+    {"HiddenNameNoEarlierOutput", "FONTS", "", false, false},
 };
 
 void Build(FakeFileSystem& file_system, const Walk& walk) {
   file_system.AddFile(kInputPath, Input());
   if (walk.earlier_output) file_system.AddFile(kOutputPath, kEarlierOutput);
+  file_system.set_unnamed_files(walk.unnamed_files);
 }
 
 // The whole program on a fake 25 x 80 terminal, run to its end.
@@ -139,8 +143,8 @@ constexpr int kNarrowed = 0;
 // The failure number of each step and errno, written out from the table of errno meanings.
 int ExpectedNumber(Step step, Call call, int error, bool earlier_output) {
   // A folder that takes no new file: the earlier output is written in place.
-  if (step == Step::kOutputOpen && call == Call::kCreateUnnamed && error == EACCES &&
-      earlier_output) {
+  if (step == Step::kOutputOpen && (call == Call::kCreateUnnamed || call == Call::kCreateOpen) &&
+      error == EACCES && earlier_output) {
     return kNarrowed;
   }
   // Only the open itself asks again with narrower access; the look at what it opened does not.
@@ -345,7 +349,8 @@ TEST_P(SystemCallFaultsTest, EveryCallFailingEndsSafely) {
   const std::vector<Step> steps = StepsOf(calls);
   // The output is made without a name, and is named only at the end.
   ASSERT_EQ(clean.CallCount(Call::kCreateUnnamed), 1);
-  ASSERT_EQ(clean.CallCount(Call::kLinkOpenFile), 1);
+  ASSERT_EQ(clean.CallCount(Call::kCreateOpen), walk.unnamed_files ? 0 : 1);
+  ASSERT_EQ(clean.CallCount(Call::kLinkOpenFile), walk.unnamed_files ? 1 : 0);
   ASSERT_EQ(clean.CallCount(Call::kRename), 1);
   const std::vector<std::string> names_after = clean.NamesIn("/");
 
