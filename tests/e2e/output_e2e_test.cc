@@ -159,6 +159,28 @@ TEST(OutputE2e, AFixedSitLinkToAFileOutsideIsReplacedNotFollowed) {
   EXPECT_TRUE(ReadBytes(dir / "fixed.sit") == RepairedBytes(input));
 }
 
+// In a sticky shared folder another user's link may not be replaced by this user: the run
+// fails, the link's target is untouched, and no name of the run is left there.
+TEST(OutputE2e, AnotherUsersLinkInAStickyFolderIsNeitherFollowedNorLeftWithLitter) {
+  TempDir dir;
+  ASSERT_EQ(chmod(dir.path().c_str(), 01777), 0);
+  const std::string victim = dir / "mine.tex";
+  WriteBytes(victim, "the user's own file");
+  ASSERT_EQ(chown(victim.c_str(), kUnprivilegedId, kUnprivilegedId), 0);
+  ASSERT_EQ(chmod(victim.c_str(), 0644), 0);
+  WriteBytes(dir / "GOOD.SIT", PatternBytes(5000));
+  // Planted by root, the other user here.
+  fs::create_symlink(victim, dir / "fixed.sit");
+  const std::vector<std::string> names = NamesIn(dir.path());
+  const std::optional<int> code = RunAsUnprivilegedUser(
+      [&] { return WaitForExit(StartWithoutTerminal({"good"}, dir.path())).code; });
+  if (!code) GTEST_SKIP() << "needs root to run as another user";
+  EXPECT_EQ(*code, 1) << "the one-line report: the name cannot be taken";
+  EXPECT_EQ(ReadBytes(victim), "the user's own file");
+  EXPECT_TRUE(fs::is_symlink(dir / "fixed.sit"));
+  EXPECT_EQ(NamesIn(dir.path()), names);
+}
+
 // A folder the user may not add to: an earlier fixed.sit that the user may write is written in
 // place, and a link there is refused rather than followed.
 TEST(OutputE2e, AFolderThatTakesNoNewFileIsWrittenInPlaceNeverThroughALink) {
