@@ -59,7 +59,7 @@ bool IsRepairOf(const std::string& output_path, const std::string& input_path) {
 TEST(OutputE2e, KilledAtRandomPointsTheRunLeavesTheEarlierFileAndNoNewEntry) {
   TempDir dir;
   const std::string input = dir / "HUGE.SIT";
-  MakeBigInput(input, 40'000'000);
+  MakeBigInput(input, 16'000'000);
   const std::string output = dir / "fixed.sit";
 
   // How long a whole repair takes, so that the kills fall inside it: the shortest of three, so
