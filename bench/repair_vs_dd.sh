@@ -2,7 +2,7 @@
 # The repair moves its body in 2000-byte requests, so its limit is a plain
 # copy with the same request size. This repairs a 256 MiB input and copies it
 # with `dd bs=2000`, in turn, several times, and prints the ratio of the
-# medians of their wall times; then the repair's peak memory for a 1 MiB and
+# medians of their wall times and of their cpu times (user + system); then the repair's peak memory for a 1 MiB and
 # a 256 MiB input.
 #
 #   bench/repair_vs_dd.sh [RUNS]      (default 7)
@@ -35,12 +35,19 @@ dd if=BIG.sit of=dd.out bs=2000 status=none
 
 repair_times=()
 dd_times=()
+repair_cpu=()
+dd_cpu=()
+# Runs "$@" under /usr/bin/time and prints its cpu time (user + system) in ms.
+cpu_ms() {
+  /usr/bin/time -f '%U %S' -o "$work/cpu" "$@" </dev/null >/dev/null
+  awk '{ print ($1 + $2) * 1000 }' "$work/cpu"
+}
 for ((i = 0; i < runs; i++)); do
   start=$(now_ns)
-  run_kelmar BIG
+  repair_cpu+=($(cpu_ms setsid -w "$kelmar" BIG))
   repair_times+=($(($(now_ns) - start)))
   start=$(now_ns)
-  dd if=BIG.sit of=dd.out bs=2000 status=none
+  dd_cpu+=($(cpu_ms dd if=BIG.sit of=dd.out bs=2000 status=none))
   dd_times+=($(($(now_ns) - start)))
 done
 
@@ -52,6 +59,11 @@ dd_median=$(printf '%s\n' "${dd_times[@]}" | median)
 awk -v r="$repair_median" -v d="$dd_median" -v n="$runs" 'BEGIN {
   printf "256 MiB, %d runs each: repair median %.3f s, dd bs=2000 median %.3f s, ratio %.3f\n",
          n, r / 1e9, d / 1e9, r / d }'
+repair_cpu_median=$(printf '%s\n' "${repair_cpu[@]}" | median)
+dd_cpu_median=$(printf '%s\n' "${dd_cpu[@]}" | median)
+awk -v r="$repair_cpu_median" -v d="$dd_cpu_median" 'BEGIN {
+  printf "cpu (user + system): repair median %.0f ms, dd bs=2000 median %.0f ms, ratio %.3f\n",
+         r, d, (d > 0 ? r / d : 0) }'
 
 peak_kib() { setsid -w /usr/bin/time -f %M "$kelmar" "$1" </dev/null 2>&1 >/dev/null | tail -n 1; }
 small=$(peak_kib SMALL)

@@ -3,7 +3,6 @@
 #include <cstdint>
 
 #include "failures/failure.h"
-#include "files/partial_output.h"
 
 namespace kelmar {
 namespace {
@@ -19,19 +18,15 @@ void MakeBlanks(std::string& buffer, std::int64_t count) {
 
 }  // namespace
 
-void RepairArchive(const std::string& base_name, FileTable& files, bool& conversion_started) {
+void RepairArchive(const std::string& base_name, FileTable& files, RunOutput& output) {
   files.OpenFile(base_name + ".sit", kInputFile, OpenMode::kBinaryRead);
-  // Opened and closed in output mode, the output is there and empty.
-  files.OpenFile(kOutputName, kOutputFile, OpenMode::kOutput);
-  // The output is this run's from here on, about to be emptied: what there is of it goes when
-  // the run fails or is ended by a signal. (The open registered a file it created itself.)
-  conversion_started = true;
-  if (std::optional<std::string> path = files.LinuxPathOf(kOutputFile)) SetPartialOutput(*path);
-  files.CloseFile({kOutputFile});
-  files.OpenFile(kOutputName, kOutputFile, OpenMode::kBinary);
+  // A new, empty file that has no name yet: the conversion has started, and an earlier
+  // fixed.sit stays as it is until the output is complete.
+  output.Open(files, kOutputName, kOutputFile);
 
   // Exact: every size copies every byte.
-  std::int64_t remaining = files.FileLength(kInputFile);
+  const std::int64_t length = files.FileLength(kInputFile);
+  std::int64_t remaining = length;
 
   std::string buffer;
   MakeBlanks(buffer, kFrontBytes);
@@ -63,7 +58,10 @@ void RepairArchive(const std::string& base_name, FileTable& files, bool& convers
     remaining -= static_cast<std::int64_t>(kCopyChunkBytes);
     if (files.AtEndOfFile(kInputFile) != 0) break;
   }
-  ClearPartialOutput();
+  // The copy ended before the length the input had: it shrank meanwhile, and the zeros that
+  // stand for its missing bytes are no repair.
+  if (files.Position(kInputFile) < length) RaiseFailure(kInputPastEndOfFile);
+  output.Complete();
 }
 
 }  // namespace kelmar

@@ -3,7 +3,6 @@
 #include "app/command_tail.h"
 #include "app/repair_archive.h"
 #include "files/directory_listing.h"
-#include "files/partial_output.h"
 #include "screens/failure_screen.h"
 #include "screens/no_archives_notice.h"
 #include "screens/title_screen.h"
@@ -62,7 +61,7 @@ std::string Program::SelectInteractively(bool list) {
 }
 
 void Program::RepairAndFinish(const std::string& base_name) {
-  RepairArchive(base_name, services_.files, conversion_started_);
+  RepairArchive(base_name, services_.files, services_.run_output);
   ShowTitleScreen();
 }
 
@@ -83,10 +82,10 @@ void Program::ShowFailureScreen() {
   services_.trap.SetFailureTrap(nullptr);
   ConsoleOutput& output = services_.output;
   output.ClearScreen();
-  if (conversion_started_) {
+  if (services_.run_output.started()) {
     services_.files.CloseFile({kInputFile, kOutputFile});
-    DeleteFiles(kOutputDeleteName, services_.drive);
-    ClearPartialOutput();
+    // Only this run's own output goes: an earlier fixed.sit was never touched.
+    services_.run_output.Discard();
   }
   DrawFailureLines(output);
   services_.termination.EndProgram(kExitFailure);

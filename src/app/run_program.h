@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/run_output.h"
 #include "app/termination.h"
 #include "console/console_output.h"
 #include "failures/failure_trap.h"
@@ -17,6 +18,7 @@ struct Services {
   FailureTrap& trap;
   Termination& termination;
   FileTable& files;
+  RunOutput& run_output;  // whether the conversion has started, and what it has made
   DosDrive& drive;
   LineInput& line_input;
 };
@@ -52,7 +54,6 @@ class Program {
   Services services_;
   std::string tail_;
   std::string given_tail_;
-  bool conversion_started_ = false;
   bool listing_archives_ = false;  // failure 53 now means an empty directory
   Step resume_ = Step::kFailureScreen;
 };

@@ -32,7 +32,13 @@ Runtime::Runtime(Terminal& terminal, FileSystem& file_system)
                if (!keys_.input_redirected()) return std::nullopt;
                return keys_.InputAtEnd();
              }),
-      termination_(output_, keys_, trap_, [this] { files_.CloseFile({}); }),
+      run_output_(file_system),
+      // The output takes its name once every file is closed.
+      termination_(output_, keys_, trap_,
+                   [this] {
+                     files_.CloseFile({});
+                     run_output_.Finish();
+                   }),
       line_input_(output_, keys_, terminal.echoes_answer()) {}
 
 int Runtime::Run(const std::string& tail, const std::string& given_tail) {
@@ -43,7 +49,7 @@ int Runtime::Run(const std::string& tail, const std::string& given_tail) {
       console_.StartAt(at->row, at->column);
     }
   }
-  Program program({output_, trap_, termination_, files_, drive_, line_input_});
+  Program program({output_, trap_, termination_, files_, run_output_, drive_, line_input_});
   int exit_code = kExitFailure;
   try {
     try {

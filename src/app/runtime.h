@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/run_output.h"
 #include "app/termination.h"
 #include "console/console.h"
 #include "console/console_output.h"
@@ -41,6 +42,7 @@ class Runtime {
   FailureTrap trap_;
   DosDrive drive_;
   FileTable files_;
+  RunOutput run_output_;
   Termination termination_;
   LineInput line_input_;
 };

@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "files/partial_output.h"
+#include "app/run_output.h"
 
 namespace kelmar {
 namespace {
@@ -55,12 +55,13 @@ void DieOf(int signal_number) {
 }
 
 void OnEndingSignal(int signal_number) {
-  DeletePartialOutputNow();
+  RemoveOutputNameNow();
   GiveTerminalBackNow();
   DieOf(signal_number);
 }
 
 void OnCrashSignal(int signal_number) {
+  RemoveOutputNameNow();
   GiveTerminalBackNow();
   DieOf(signal_number);
 }

@@ -6,13 +6,13 @@ namespace kelmar {
 
 /// Every signal the run handles, and what it undoes before the process goes:
 /// the one place of the run's sigaction calls. The handlers reach the run
-/// only through the signal-safe entry points of the terminal and the partial
+/// only through the signal-safe entry points of the terminal and the run's
 /// output.
 
 /// For the whole process, before the terminal is taken: every signal whose
 /// default ends the process (SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1,
-/// SIGALRM, the real-time ones and the rest) deletes the partial output and
-/// gives the terminal back, a crash gives the terminal back, and each then
+/// SIGALRM, the real-time ones and the rest) or a crash removes the output's
+/// own hidden name, if it has one, and gives the terminal back; each then
 /// dies of its signal, so that the exit status is 128 + its number. SIGPIPE
 /// is ignored: a refused write to the redirected output is passed over.
 /// SIGXFSZ is ignored: a write over the file-size limit fails as a full disk.

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <initializer_list>
 #include <string_view>
 #include <utility>
@@ -221,6 +222,45 @@ SystemResult<std::uint64_t> PosixFileSystem::FreeSpace(const std::string& direct
                    static_cast<std::uint64_t>(info.f_frsize));
 }
 
+SystemResult<int> PosixFileSystem::CreateUnnamed(const std::string& directory) {
+  const int fd = RetryOnInterrupt(
+      [&] { return open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666); });
+  if (fd == -1) return Failed<int>(errno);
+  return Succeeded(fd);
+}
+
+SystemResult<int> PosixFileSystem::CreateOpen(const std::string& path) {
+  const int fd = RetryOnInterrupt(
+      [&] { return open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666); });
+  if (fd == -1) return Failed<int>(errno);
+  return Succeeded(fd);
+}
+
+SystemResult<int> PosixFileSystem::OpenWriteNoFollow(const std::string& path) {
+  const int fd = RetryOnInterrupt(
+      [&] { return open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY); });
+  if (fd == -1) return Failed<int>(errno);
+  return Succeeded(fd);
+}
+
+SystemStatus PosixFileSystem::LinkOpenFile(int fd, const std::string& path) {
+  // AT_EMPTY_PATH needs a privilege that an ordinary user may lack; /proc does the same for
+  // anyone where it is mounted.
+  if (RetryOnInterrupt([&] { return linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH); }) ==
+      0) {
+    return {};
+  }
+  if (!IsOneOf(errno, {EPERM, ENOENT, EINVAL})) return SystemStatus{errno};
+  char proc_path[32];
+  std::snprintf(proc_path, sizeof proc_path, "/proc/self/fd/%d", fd);
+  return StatusOf(RetryOnInterrupt(
+      [&] { return linkat(AT_FDCWD, proc_path, AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW); }));
+}
+
+SystemStatus PosixFileSystem::Rename(const std::string& from, const std::string& to) {
+  return StatusOf(RetryOnInterrupt([&] { return rename(from.c_str(), to.c_str()); }));
+}
+
 FileHandle::FileHandle(FileHandle&& other) noexcept
     : file_system_(other.file_system_), fd_(std::exchange(other.fd_, -1)) {}
 
@@ -236,6 +276,7 @@ FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
 FileHandle::~FileHandle() { Close(); }
 
 SystemStatus FileHandle::Close() {
+  if (file_system_ == nullptr) fd_ = -1;
   if (fd_ == -1) return {};
   return file_system_->Close(std::exchange(fd_, -1));
 }
@@ -254,7 +295,9 @@ int FailureForError(int error, ErrorSite site) {
       return IsOneOf(error, {EACCES, EPERM, EMFILE, ENFILE, ENOMEM}) ? kPathFileAccessError
                                                                      : kFileNotFound;
     case ErrorSite::kDelete:
-      return IsOneOf(error, {EACCES, EPERM, EROFS}) ? kPathFileAccessError : kFileNotFound;
+      // A write-protected disk is "Permission denied" here as everywhere.
+      if (error == EROFS) return kPermissionDenied;
+      return IsOneOf(error, {EACCES, EPERM}) ? kPathFileAccessError : kFileNotFound;
     case ErrorSite::kReadingOpen:
       if (error == ENOENT) return kFileNotFound;
       break;
@@ -268,7 +311,8 @@ int FailureForError(int error, ErrorSite site) {
   if (IsOneOf(error, {EROFS, ETXTBSY, EAGAIN, EWOULDBLOCK, EDEADLK, ENOLCK})) {
     return kPermissionDenied;
   }
-  if (IsOneOf(error, {EACCES, EPERM, EISDIR})) return kPathFileAccessError;
+  // ELOOP: a link where the output refuses to follow one.
+  if (IsOneOf(error, {EACCES, EPERM, EISDIR, ELOOP})) return kPathFileAccessError;
   return site == ErrorSite::kOutputOpen ? kTooManyFiles : kPathFileAccessError;
 }
 

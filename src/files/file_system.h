@@ -108,6 +108,23 @@ class FileSystem {
   virtual SystemStatus Unlink(const std::string& path) = 0;
   /// The bytes an unprivileged user may still fill on the file system holding `directory`.
   virtual SystemResult<std::uint64_t> FreeSpace(const std::string& directory) = 0;
+
+  // The output of a repair: a file that has no name until it is complete.
+
+  /// A new file of `directory` that has no name (O_TMPFILE), open for writing, mode 0666 less
+  /// the umask; it goes with its last descriptor. EOPNOTSUPP, EISDIR or EINVAL where the file
+  /// system cannot make one.
+  virtual SystemResult<int> CreateUnnamed(const std::string& directory) = 0;
+  /// Creates `path`, which must not exist yet (no link is followed), and keeps it open for
+  /// writing; mode 0666 less the umask.
+  virtual SystemResult<int> CreateOpen(const std::string& path) = 0;
+  /// Opens an existing file for writing only, refusing (ELOOP) a symbolic link.
+  virtual SystemResult<int> OpenWriteNoFollow(const std::string& path) = 0;
+  /// Gives the open file `fd` the name `path`, which must not exist yet.
+  virtual SystemStatus LinkOpenFile(int fd, const std::string& path) = 0;
+  /// Moves the entry `from` to `to` in one step, replacing what `to` names (a link itself,
+  /// never its target).
+  virtual SystemStatus Rename(const std::string& from, const std::string& to) = 0;
 };
 
 /// The real file system, through the POSIX calls.
@@ -128,6 +145,11 @@ class PosixFileSystem : public FileSystem {
   SystemStatus Close(int fd) override;
   SystemStatus Unlink(const std::string& path) override;
   SystemResult<std::uint64_t> FreeSpace(const std::string& directory) override;
+  SystemResult<int> CreateUnnamed(const std::string& directory) override;
+  SystemResult<int> CreateOpen(const std::string& path) override;
+  SystemResult<int> OpenWriteNoFollow(const std::string& path) override;
+  SystemStatus LinkOpenFile(int fd, const std::string& path) override;
+  SystemStatus Rename(const std::string& from, const std::string& to) override;
 };
 
 /// An open descriptor of a FileSystem, closed quietly when dropped; Close() reports instead.
@@ -135,6 +157,12 @@ class FileHandle {
  public:
   FileHandle() = default;
   FileHandle(FileSystem& file_system, int fd) : file_system_(&file_system), fd_(fd) {}
+  /// A descriptor that another owner closes: this handle only uses it.
+  static FileHandle Borrowed(int fd) {
+    FileHandle handle;
+    handle.fd_ = fd;
+    return handle;
+  }
   FileHandle(FileHandle&& other) noexcept;
   FileHandle& operator=(FileHandle&& other) noexcept;
   ~FileHandle();
@@ -144,7 +172,7 @@ class FileHandle {
   SystemStatus Close();
 
  private:
-  FileSystem* file_system_ = nullptr;
+  FileSystem* file_system_ = nullptr;  // null for a borrowed descriptor
   int fd_ = -1;
 };
 

@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "failures/failure.h"
-#include "files/partial_output.h"
 
 namespace kelmar {
 namespace {
@@ -157,14 +156,8 @@ void FileTable::Open(const Location& location, int number, OpenMode mode) {
   } else {
     // Created under the name as the caller spelled it: "fixed.sit", not "FIXED.SIT".
     path = location.directory->PathOf(location.full.spelled_last_part);
-    // The output is partial from the moment it exists: a signal that comes right after the
-    // create must find it registered, to delete it.
-    if (mode == OpenMode::kOutput) SetPartialOutput(path);
     const SystemStatus created = file_system_.CreateExclusive(path);
-    if (!created.ok()) {
-      if (mode == OpenMode::kOutput) ClearPartialOutput();
-      RaiseSystemFailure(created.error, OpenSite(mode));
-    }
+    if (!created.ok()) RaiseSystemFailure(created.error, OpenSite(mode));
     // The run's listing of the folder holds it from now on.
     location.directory->Added(location.full.spelled_last_part);
   }
@@ -299,6 +292,35 @@ std::optional<std::string> FileTable::LinuxPathOf(int number) const {
   const auto found = files_.find(number);
   if (found == files_.end()) return std::nullopt;
   return found->second.linux_path;
+}
+
+std::int64_t FileTable::Position(int number) const {
+  const auto found = files_.find(number);
+  if (found == files_.end()) RaiseFailure(kBadFileNameOrNumber);
+  return found->second.position;
+}
+
+FileTable::OutputPlace FileTable::LocateOutput(std::string_view name, int number) const {
+  Listings listings;
+  const Location location = Locate(name, number, OpenMode::kOutput, listings);
+  OutputPlace place;
+  place.directory = location.directory->path();
+  place.exists = location.entry.has_value();
+  // An earlier file keeps its own spelling; a new one takes the caller's.
+  place.path = location.directory->PathOf(place.exists ? std::string_view(location.entry->real_name)
+                                                       : location.full.spelled_last_part);
+  place.full_name = location.by_linux_name ? place.path : location.full.text;
+  return place;
+}
+
+void FileTable::EnterOutput(int number, int fd, const OutputPlace& place) {
+  OpenFileRecord record;
+  record.mode = OpenMode::kBinary;
+  record.access = Access::kWriteOnly;
+  record.handle = FileHandle::Borrowed(fd);
+  record.full_name = place.full_name;
+  record.linux_path = place.path;
+  files_.emplace(number, std::move(record));
 }
 
 }  // namespace kelmar

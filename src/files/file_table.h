@@ -53,8 +53,23 @@ class FileTable {
   /// Failures 52, and 54 for a file in output mode.
   std::int16_t AtEndOfFile(int number);
 
-  /// The absolute Linux path of an open file, so that a run ended by a signal can delete it.
+  /// The absolute Linux path of an open file.
   std::optional<std::string> LinuxPathOf(int number) const;
+  /// How far reads and writes of `number` have come; failure 52 when it is not open.
+  std::int64_t Position(int number) const;
+
+  /// Where an output file `name` goes, found with the checks of an output-mode open under
+  /// `number` (52, 55, 64, 68, 75, 76); nothing is created or opened.
+  struct OutputPlace {
+    std::string directory;  // the Linux path of its folder
+    std::string path;       // the Linux path it takes: an earlier file's own, else as spelled
+    std::string full_name;
+    bool exists = false;  // an earlier file is there
+  };
+  OutputPlace LocateOutput(std::string_view name, int number) const;
+  /// Enters `fd`, opened for writing by an owner who also closes it, under `number` in binary
+  /// mode, positioned at its first byte.
+  void EnterOutput(int number, int fd, const OutputPlace& place);
 
  private:
   struct OpenFileRecord {

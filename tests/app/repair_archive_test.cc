@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "files/dos_drive.h"
 #include "files/file_system.h"
 #include "support/expect_failure.h"
@@ -16,18 +18,20 @@ using testing::RepairedBytes;
 
 class RepairArchiveTest : public testing::TempDirTest {
  protected:
-  // Repairs `base` and gives whether the conversion started.
+  // Repairs `base` and ends as the end step does; gives whether the conversion started.
   bool Repair(const std::string& base) {
-    bool started = false;
     FileTable files(drive_, [] { return std::nullopt; });
+    RunOutput output(file_system_);
     try {
-      RepairArchive(base, files, started);
+      RepairArchive(base, files, output);
     } catch (...) {
       files.CloseFile({});
+      output.Finish();
       throw;
     }
     files.CloseFile({});
-    return started;
+    output.Finish();
+    return output.started();
   }
 
   PosixFileSystem file_system_;
@@ -68,17 +72,23 @@ TEST_F(RepairArchiveTest, ByteAlready255AndALongerOldOutput) {
 }
 
 TEST_F(RepairArchiveTest, InputsShorterThan255BytesFailAfterTheOutputWasMade) {
-  for (std::size_t size : {0u, 1u, 100u, 143u, 254u}) {
-    SCOPED_TRACE(size);
-    const std::string input = PatternBytes(size);
-    WriteFile("SHORT.SIT", input);
-    bool started = false;
-    FileTable files(drive_, [] { return std::nullopt; });
-    EXPECT_FAILURE(RepairArchive("short", files, started), kIllegalFunctionCall);
-    EXPECT_TRUE(started);
-    files.CloseFile({});
-    EXPECT_TRUE(Exists("fixed.sit"));
-    EXPECT_EQ(ReadFile("SHORT.SIT"), input);
+  for (bool earlier : {false, true}) {
+    for (std::size_t size : {0u, 1u, 100u, 143u, 254u}) {
+      SCOPED_TRACE(::testing::Message() << size << (earlier ? " over an earlier output" : ""));
+      const std::string input = PatternBytes(size);
+      WriteFile("SHORT.SIT", input);
+      std::remove((dir_ / "fixed.sit").c_str());
+      if (earlier) WriteFile("fixed.sit", "earlier");
+      FileTable files(drive_, [] { return std::nullopt; });
+      RunOutput output(file_system_);
+      EXPECT_FAILURE(RepairArchive("short", files, output), kIllegalFunctionCall);
+      EXPECT_TRUE(output.started());
+      files.CloseFile({});
+      output.Finish();
+      // The output of a failed run never takes the name.
+      EXPECT_EQ(ReadFile("fixed.sit"), earlier ? "earlier" : "<missing>");
+      EXPECT_EQ(ReadFile("SHORT.SIT"), input);
+    }
   }
 }
 
@@ -99,10 +109,10 @@ TEST_F(RepairArchiveTest, BadNamesFailBeforeAnythingIsMade) {
   WriteFile("FONTS.sit", PatternBytes(400));
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.base);
-    bool started = false;
     FileTable files(drive_, [] { return std::nullopt; });
-    EXPECT_FAILURE(RepairArchive(c.base, files, started), c.failure);
-    EXPECT_FALSE(started);
+    RunOutput output(file_system_);
+    EXPECT_FAILURE(RepairArchive(c.base, files, output), c.failure);
+    EXPECT_FALSE(output.started());
     EXPECT_FALSE(Exists("fixed.sit"));
   }
 }
@@ -111,11 +121,12 @@ TEST_F(RepairArchiveTest, TheBaseNameFixedIsTheOutputItselfAndKeepsItsContents) 
   for (const char* base : {"fixed", "FIXED"}) {
     SCOPED_TRACE(base);
     WriteFile("fixed.sit", PatternBytes(1000));
-    bool started = false;
     FileTable files(drive_, [] { return std::nullopt; });
-    EXPECT_FAILURE(RepairArchive(base, files, started), kFileAlreadyOpen);
-    EXPECT_FALSE(started);
+    RunOutput output(file_system_);
+    EXPECT_FAILURE(RepairArchive(base, files, output), kFileAlreadyOpen);
+    EXPECT_FALSE(output.started());
     files.CloseFile({});
+    output.Finish();
     EXPECT_EQ(ReadFile("fixed.sit"), PatternBytes(1000));
   }
 }

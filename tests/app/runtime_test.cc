@@ -79,10 +79,9 @@ TEST_F(RuntimeTest, BadCommandLinesEndOnTheFailureScreenWithNothingLost) {
     ExpectFailureScreen();
     EXPECT_EQ(ReadFile("FONTS.sit"), PatternBytes(600));
     EXPECT_EQ(ReadFile("SHORT.SIT"), PatternBytes(100));
-    // Failures before the repair opened its files keep the old output;
-    // the short inputs fail after it and leave none behind.
-    bool after_open = std::string(tail) == "SHORT" || std::string(tail) == "EMPTY";
-    EXPECT_EQ(ReadFile("fixed.sit"), after_open ? "<missing>" : "an earlier run's output");
+    // Failures before the repair opened its files and after it (the short inputs) alike
+    // keep the old output.
+    EXPECT_EQ(ReadFile("fixed.sit"), "an earlier run's output");
   }
 }
 

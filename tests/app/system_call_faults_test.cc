@@ -1,8 +1,10 @@
 // Every system call of a repair, failed in turn: the run must end as the user can trust,
-// with the input untouched and no half-made fixed.sit left behind.
+// with the input untouched, an earlier fixed.sit intact unless the repair completed, and
+// nothing of a failed output left under any name.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -50,7 +52,8 @@ struct Walk {
   const char* name;
   std::string tail;
   std::string keys;
-  bool earlier_output;  // a fixed.sit from an earlier run is there
+  bool earlier_output;        // a fixed.sit from an earlier run is there
+  bool unnamed_files = true;  // false: the file system makes none, the output has a hidden name
 };
 
 const Walk kWalks[] = {
@@ -58,11 +61,14 @@ const Walk kWalks[] = {
     {"CommandLineNoEarlierOutput", "FONTS", "", false},
     {"Interactive", "", "fonts\r", true},
     {"InteractiveNoEarlierOutput", "", "fonts\r", false},
+    {"HiddenName", "FONTS", "", true, false},
+    {"HiddenNameNoEarlierOutput", "FONTS", "", false, false},
 };
 
 void Build(FakeFileSystem& file_system, const Walk& walk) {
   file_system.AddFile(kInputPath, Input());
   if (walk.earlier_output) file_system.AddFile(kOutputPath, kEarlierOutput);
+  file_system.set_unnamed_files(walk.unnamed_files);
 }
 
 // The whole program on a fake 25 x 80 terminal, run to its end.
@@ -98,6 +104,8 @@ std::string TextOf(int number) {
       return "Device unavailable";
     case kPathFileAccessError:
       return "Path/File access error";
+    case kPermissionDenied:
+      return "Permission denied";
   }
   return "?";
 }
@@ -119,11 +127,12 @@ enum class Step {
   kListingFreeSpace,
   kOnTheWay,  // reading the folder of a name to open
   kInputOpen,
-  kOutputOpen,
+  kOutputOpen,   // the unnamed output
   kOutputClose,  // emptying the output
   kBinaryOpen,
   kCopy,
-  kEnd,  // the end step closes both files
+  kEnd,     // the end step closes both files
+  kNaming,  // the end step names the complete output: link, close, rename
 };
 
 const int kErrors[] = {ENOSPC, EIO, EACCES, EMFILE};
@@ -132,7 +141,12 @@ const int kErrors[] = {ENOSPC, EIO, EACCES, EMFILE};
 constexpr int kNarrowed = 0;
 
 // The failure number of each step and errno, written out from the table of errno meanings.
-int ExpectedNumber(Step step, Call call, int error) {
+int ExpectedNumber(Step step, Call call, int error, bool earlier_output) {
+  // A folder that takes no new file: the earlier output is written in place.
+  if (step == Step::kOutputOpen && (call == Call::kCreateUnnamed || call == Call::kCreateOpen) &&
+      error == EACCES && earlier_output) {
+    return kNarrowed;
+  }
   // Only the open itself asks again with narrower access; the look at what it opened does not.
   if (step == Step::kBinaryOpen && call != Call::kOpen && error == EACCES) {
     return kPathFileAccessError;
@@ -153,6 +167,7 @@ int ExpectedNumber(Step step, Call call, int error) {
       {Step::kBinaryOpen, 61, 57, kNarrowed, 75},
       {Step::kCopy, 61, 57, 75, 75},
       {Step::kEnd, 61, 57, 75, 75},
+      {Step::kNaming, 61, 57, 75, 75},
   };
   for (const Row& row : kTable) {
     if (row.step != step) continue;
@@ -187,6 +202,7 @@ std::optional<ErrorSite> SiteOf(Step step) {
     case Step::kOutputClose:
     case Step::kCopy:
     case Step::kEnd:
+    case Step::kNaming:
       return ErrorSite::kTransfer;
     case Step::kWorkingDirectory:
       return std::nullopt;
@@ -212,7 +228,14 @@ std::vector<Step> StepsOf(const std::vector<CallRecord>& calls) {
         steps[i] = *last_open;
         break;
       case Call::kCreateExclusive:
+      case Call::kCreateUnnamed:
+      case Call::kCreateOpen:
+      case Call::kOpenWriteNoFollow:
         steps[i] = Step::kOutputOpen;
+        break;
+      case Call::kLinkOpenFile:
+      case Call::kRename:
+        steps[i] = Step::kNaming;
         break;
       case Call::kIdentity:
         if (!last_open) throw std::logic_error("Identity before any Open");
@@ -222,7 +245,10 @@ std::vector<Step> StepsOf(const std::vector<CallRecord>& calls) {
         steps[i] = Step::kOutputClose;
         break;
       case Call::kClose:
-        steps[i] = copied ? Step::kEnd : Step::kOutputClose;
+        // The output's own descriptor is closed as it takes its name.
+        steps[i] = !copied                   ? Step::kOutputClose
+                   : call.path == kInputPath ? Step::kEnd
+                                             : Step::kNaming;
         break;
       case Call::kFreeSpace:
         steps[i] = Step::kListingFreeSpace;
@@ -260,7 +286,7 @@ std::vector<Step> StepsOf(const std::vector<CallRecord>& calls) {
 }
 
 // What is left at fixed.sit.
-enum class Output { kEarlier, kNone, kEmpty, kComplete };
+enum class Output { kEarlier, kNone, kComplete };
 
 const char* OutputName(Output output) {
   switch (output) {
@@ -268,8 +294,6 @@ const char* OutputName(Output output) {
       return "the earlier output";
     case Output::kNone:
       return "none";
-    case Output::kEmpty:
-      return "an empty file";
     case Output::kComplete:
       return "the repaired archive";
   }
@@ -280,7 +304,6 @@ Output OutputOf(const FakeFileSystem& file_system) {
   const std::optional<std::string> contents = file_system.Contents(kOutputPath);
   if (!contents) return Output::kNone;
   if (*contents == kEarlierOutput) return Output::kEarlier;
-  if (contents->empty()) return Output::kEmpty;
   if (*contents == testing::RepairedBytes(Input())) return Output::kComplete;
   throw std::logic_error("fixed.sit holds " + std::to_string(contents->size()) + " other bytes");
 }
@@ -293,13 +316,14 @@ int ServicesFailure(const Walk& walk, Call call, int nth, int error) {
   file_system.FailCall(call, nth, error);
   DosDrive drive(file_system);
   FileTable files(drive, [] { return std::nullopt; });
+  RunOutput run_output(file_system);
   Console console(ConsoleStart{});
   ConsoleOutput output(console, false);
-  bool started = false;
   try {
     if (walk.tail.empty()) ListFiles("*.sit", drive, output);
-    RepairArchive(walk.tail.empty() ? "fonts" : walk.tail, files, started);
+    RepairArchive(walk.tail.empty() ? "fonts" : walk.tail, files, run_output);
     files.CloseFile({});
+    run_output.Finish();
   } catch (const Failure& failure) {
     return failure.number();
   }
@@ -321,18 +345,12 @@ TEST_P(SystemCallFaultsTest, EveryCallFailingEndsSafely) {
   }
   const std::vector<CallRecord> calls = clean.calls();
   const std::vector<Step> steps = StepsOf(calls);
-  // The output is this run's once its open in output mode has returned.
-  std::size_t output_opened = calls.size();
-  for (std::size_t i = 0; i < calls.size(); ++i) {
-    if (calls[i].call == Call::kIdentity && steps[i] == Step::kOutputOpen) output_opened = i;
-  }
-  ASSERT_LT(output_opened, calls.size());
-  // Where the output open created the file itself.
-  std::optional<std::size_t> created;
-  for (std::size_t i = 0; i < calls.size(); ++i) {
-    if (calls[i].call == Call::kCreateExclusive) created = i;
-  }
-  ASSERT_EQ(created.has_value(), !walk.earlier_output);
+  // The output is made without a name, and is named only at the end.
+  ASSERT_EQ(clean.CallCount(Call::kCreateUnnamed), 1);
+  ASSERT_EQ(clean.CallCount(Call::kCreateOpen), walk.unnamed_files ? 0 : 1);
+  ASSERT_EQ(clean.CallCount(Call::kLinkOpenFile), walk.unnamed_files ? 1 : 0);
+  ASSERT_EQ(clean.CallCount(Call::kRename), 1);
+  const std::vector<std::string> names_after = clean.NamesIn("/");
 
   for (std::size_t i = 0; i < calls.size(); ++i) {
     // What an entry is, whether it may be written and when it was born are questions whose
@@ -342,7 +360,7 @@ TEST_P(SystemCallFaultsTest, EveryCallFailingEndsSafely) {
       const CallRecord& call = calls[i];
       SCOPED_TRACE(std::string(CallName(call.call)) + " #" + std::to_string(call.nth) + " of " +
                    call.path + " fails with " + strerrordesc_np(error));
-      const int expected = ExpectedNumber(steps[i], call.call, error);
+      const int expected = ExpectedNumber(steps[i], call.call, error, walk.earlier_output);
       if (const std::optional<ErrorSite> site = SiteOf(steps[i]); site && expected != kNarrowed) {
         EXPECT_EQ(FailureForError(error, *site), expected) << "the program's own mapping";
       }
@@ -363,25 +381,28 @@ TEST_P(SystemCallFaultsTest, EveryCallFailingEndsSafely) {
         EXPECT_EQ(run.exit_code(), kExitSuccess);
         testing::ExpectTitleScreen(testing::ViewOf(console));
         output = Output::kComplete;
-      } else if (steps[i] == Step::kEnd) {
-        // The end step traps nothing: the report, with the repaired archive complete.
+      } else if (steps[i] == Step::kEnd || steps[i] == Step::kNaming) {
+        // The end step traps nothing: the report. The output still takes its name after a
+        // failed close of the input, and never when its own naming failed.
         EXPECT_EQ(run.exit_code(), kExitFailure);
         EXPECT_NE(ReportRow(console, expected), 0) << DumpScreen(console);
-        output = Output::kComplete;
+        output = steps[i] == Step::kEnd ? Output::kComplete
+                 : walk.earlier_output  ? Output::kEarlier
+                                        : Output::kNone;
       } else {
         EXPECT_EQ(run.exit_code(), kExitFailure);
         testing::ExpectFailureScreen(testing::ViewOf(console));
-        if (i > output_opened) {
-          output = Output::kNone;
-        } else if (created && i > *created) {
-          // The open made the file and then failed itself: the file services keep what an
-          // open created.
-          output = Output::kEmpty;
-        } else {
-          output = walk.earlier_output ? Output::kEarlier : Output::kNone;
-        }
+        // Nothing of this run's output ever took the name.
+        output = walk.earlier_output ? Output::kEarlier : Output::kNone;
       }
       EXPECT_EQ(OutputName(OutputOf(file_system)), std::string(OutputName(output)));
+      // No name of a run's own is left behind (the input, an earlier output, fixed.sit).
+      std::vector<std::string> names = file_system.NamesIn("/");
+      if (output == Output::kNone) names.push_back("fixed.sit");
+      std::sort(names.begin(), names.end());
+      std::vector<std::string> expected_names = names_after;
+      std::sort(expected_names.begin(), expected_names.end());
+      EXPECT_EQ(names, expected_names) << "the folder holds what it held, and fixed.sit";
       EXPECT_EQ(file_system.Contents(kInputPath), Input()) << "the input is never changed";
       EXPECT_EQ(file_system.open_descriptors(), 0) << "every descriptor is closed";
       if (::testing::Test::HasFailure()) return;
@@ -396,31 +417,28 @@ TEST(FailureScreenCleanUp, AFailureWhileRemovingTheOutputEndsInTheReport) {
     Call call;  // fails from the clean-up on, every time
     int error;
     int number;
-    // The folder was listed before; the search reads it again only when a look at it fails.
-    bool look_fails_too = false;
+    bool hidden_name;  // no unnamed files: the output has a hidden name to delete
   };
   const Case kCases[] = {
-      {Call::kUnlink, EIO, kDeviceIoError},
-      {Call::kUnlink, EACCES, kPathFileAccessError},
-      {Call::kListDirectory, EIO, kDeviceIoError, true},  // the search for "Fixed.Sit"
-      {Call::kListDirectory, EACCES, kPathFileAccessError, true},
-      {Call::kClose, EIO, kDeviceIoError},  // closing the input, before the deletion
+      {Call::kUnlink, EIO, kDeviceIoError, true},
+      {Call::kUnlink, EACCES, kPathFileAccessError, true},
+      {Call::kUnlink, EROFS, kPermissionDenied, true},  // a write-protected disk
+      {Call::kClose, EIO, kDeviceIoError, false},       // closing the input, before the deletion
+      {Call::kClose, EIO, kDeviceIoError, true},
   };
   constexpr int kEveryTime = 1000;
   const Walk& walk = kWalks[0];
   for (const Case& c : kCases) {
-    SCOPED_TRACE(std::string(CallName(c.call)) + " fails with " + strerrordesc_np(c.error));
+    SCOPED_TRACE(std::string(CallName(c.call)) + " fails with " + strerrordesc_np(c.error) +
+                 (c.hidden_name ? ", hidden name" : ""));
     FakeFileSystem file_system;
     Build(file_system, walk);
+    file_system.set_unnamed_files(!c.hidden_name);
     // The dropped part of the header cannot be read: the failure screen, with both files open.
     file_system.FailCall(Call::kReadAt, 2, EIO);
     file_system.AfterCall(Call::kReadAt, 2, [&] {
       const int next = file_system.CallCount(c.call) + 1;
       file_system.FailCall(c.call, next, c.error, kEveryTime);
-      if (c.look_fails_too) {
-        file_system.FailCall(Call::kDescribe, file_system.CallCount(Call::kDescribe) + 1, c.error,
-                             kEveryTime);
-      }
       file_system.AfterCall(c.call, next + 2, [] {
         throw std::logic_error("the failure screen's clean-up runs again and again");
       });

@@ -7,6 +7,7 @@
 #include "scenario.h"
 #include "support/small_disk.h"
 #include "support/temp_dir.h"
+#include "support/unnamed_output.h"
 
 namespace kelmar::testing {
 namespace {
@@ -68,7 +69,7 @@ TEST(RepairE2e, ShortInputLeavesNoOutputBehind) {
   EXPECT_TRUE(ReadBytes(dir / "SMALL.SIT") == PatternBytes(100));
 }
 
-TEST(RepairE2e, FullDiskEndsOnTheFailureScreenWithTheOutputDeleted) {
+TEST(RepairE2e, FullDiskEndsOnTheFailureScreenWithNoOutputLeft) {
   TempDir dir;
   const std::string mount_point = dir / "FULL";
   std::filesystem::create_directory(mount_point);
@@ -104,7 +105,7 @@ TEST(RepairE2e, ReadOnlyDirectoryEndsOnTheFailureScreen) {
   EXPECT_FALSE(std::filesystem::exists(locked + "/fixed.sit"));
 }
 
-TEST(RepairE2e, TerminationDuringTheRepairDeletesThePartialOutput) {
+TEST(RepairE2e, TerminationDuringTheRepairLeavesNoOutputAndTheTerminalBack) {
   TempDir dir;
   // Big enough that the copy is still going when the signal comes; sparse,
   // so it costs no disk.
@@ -112,14 +113,16 @@ TEST(RepairE2e, TerminationDuringTheRepairDeletesThePartialOutput) {
   WriteBytes(input, PatternBytes(1000));
   std::filesystem::resize_file(input, 2'000'000'000);
   PtySession session(InDirectory(dir.path(), {"huge"}));
-  ASSERT_TRUE(session.WaitUntil([&] {
-    return std::filesystem::exists(dir / "fixed.sit") &&
-           std::filesystem::file_size(dir / "fixed.sit") > 1'000'000;
-  }));
+  ASSERT_TRUE(
+      session.WaitUntil([&] { return UnnamedOutputSize(dir.path()).value_or(0) > 1'000'000; }));
+  EXPECT_FALSE(std::filesystem::exists(dir / "fixed.sit")) << "no name until it is complete";
   session.Kill(SIGTERM);
   ExitStatus status = session.WaitExit();
   EXPECT_EQ(status.signal, SIGTERM);
   EXPECT_FALSE(std::filesystem::exists(dir / "fixed.sit"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                          std::filesystem::directory_iterator()),
+            1);
   EXPECT_TRUE(SameSettings(session.Settings(), session.settings_before()));
   EXPECT_TRUE(session.screen().cursor_visible());
 }

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "scenario.h"
+#include "support/unnamed_output.h"
 
 namespace kelmar::testing {
 namespace {
@@ -75,16 +76,6 @@ INSTANTIATE_TEST_SUITE_P(Every, SignalAtThePromptE2e, ::testing::ValuesIn(Termin
 constexpr std::uintmax_t kBigArchive = std::uintmax_t{1} << 30;
 
 // The size of the first file in `dir` other than `input`, or 0.
-std::uintmax_t OutputSize(const TempDir& dir, const std::string& input) {
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(dir.path(), error)) {
-    if (entry.path().filename() == input) continue;
-    std::uintmax_t size = entry.file_size(error);
-    if (!error && size > 0) return size;
-  }
-  return 0;
-}
-
 class SignalMidCopyE2e : public ::testing::TestWithParam<int> {};
 
 TEST_P(SignalMidCopyE2e, GivesTheTerminalBackAndEndsOfTheSignal) {
@@ -101,12 +92,13 @@ TEST_P(SignalMidCopyE2e, GivesTheTerminalBackAndEndsOfTheSignal) {
   PtySession session(options);
   // Held still once the copy has begun, so that the signal comes in its middle.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (OutputSize(dir, "BIG.SIT") == 0 && std::chrono::steady_clock::now() < deadline) {
+  while (UnnamedOutputSize(dir.path()).value_or(0) == 0 &&
+         std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::microseconds(200));
   }
   session.Kill(SIGSTOP);
   ASSERT_TRUE(session.WaitStopped()) << session.Dump();
-  const std::uintmax_t copied = OutputSize(dir, "BIG.SIT");
+  const std::uintmax_t copied = UnnamedOutputSize(dir.path()).value_or(0);
   ASSERT_GT(copied, 0u);
   ASSERT_LT(copied, kBigArchive) << "the copy was over";
   ASSERT_FALSE(SameSettings(session.Settings(), session.settings_before())) << "not in raw mode";

@@ -190,6 +190,7 @@ TEST(FailureForError, MapsErrnoByWhereItWasMet) {
       {EACCES, ErrorSite::kBinaryOpen, kPathFileAccessError},
       {EPERM, ErrorSite::kOutputOpen, kPathFileAccessError},
       {EISDIR, ErrorSite::kReadingOpen, kPathFileAccessError},
+      {ELOOP, ErrorSite::kOutputOpen, kPathFileAccessError},  // a link the output won't follow
       {EACCES, ErrorSite::kDirectoryOnTheWay, kPathFileAccessError},
       {EBADF, ErrorSite::kTransfer, kPathFileAccessError},
       // Write-protected disks and lock conflicts.
@@ -226,7 +227,8 @@ TEST(FailureForError, MapsErrnoByWhereItWasMet) {
       // A deletion refused for lack of access, or for anything else.
       {EACCES, ErrorSite::kDelete, kPathFileAccessError},
       {EPERM, ErrorSite::kDelete, kPathFileAccessError},
-      {EROFS, ErrorSite::kDelete, kPathFileAccessError},
+      // A write-protected disk is "Permission denied" for a deletion too.
+      {EROFS, ErrorSite::kDelete, kPermissionDenied},
       {ENOENT, ErrorSite::kDelete, kFileNotFound},
       {EBUSY, ErrorSite::kDelete, kFileNotFound},
   };

@@ -176,6 +176,16 @@ const char* CallName(Call call) {
       return "Unlink";
     case Call::kFreeSpace:
       return "FreeSpace";
+    case Call::kCreateUnnamed:
+      return "CreateUnnamed";
+    case Call::kCreateOpen:
+      return "CreateOpen";
+    case Call::kOpenWriteNoFollow:
+      return "OpenWriteNoFollow";
+    case Call::kLinkOpenFile:
+      return "LinkOpenFile";
+    case Call::kRename:
+      return "Rename";
   }
   return "?";
 }
@@ -340,6 +350,25 @@ std::optional<std::int64_t> FakeFileSystem::BirthTimeOf(const std::string& path)
   const Found found = Walk(path, true);
   if (found.node == nullptr) return std::nullopt;
   return found.node->birth_time;
+}
+
+std::vector<std::string> FakeFileSystem::NamesIn(const std::string& path) const {
+  std::vector<std::string> names;
+  const Found found = Walk(path, true);
+  if (found.node == nullptr) return names;
+  for (const auto& child : found.node->children) names.push_back(child.first);
+  return names;
+}
+
+std::optional<unsigned> FakeFileSystem::ModeOf(const std::string& path) const {
+  const Found found = Walk(path, true);
+  if (found.node == nullptr) return std::nullopt;
+  return found.node->mode;
+}
+
+bool FakeFileSystem::IsLink(const std::string& path) const {
+  const Found found = Walk(path, false);
+  return found.node != nullptr && found.node->kind == Kind::kLink;
 }
 
 void FakeFileSystem::FailCall(Call call, int nth, int error, int times) {
@@ -575,6 +604,87 @@ SystemResult<std::uint64_t> FakeFileSystem::FreeSpace(const std::string& directo
     const Found found = Walk(directory, true);
     if (found.node == nullptr) return Failed<std::uint64_t>(found.error);
     return Succeeded(free_space_);
+  });
+}
+
+SystemResult<int> FakeFileSystem::CreateUnnamed(const std::string& directory) {
+  return Perform<SystemResult<int>>(Call::kCreateUnnamed, directory, Access::kWriteOnly, [&] {
+    const Found found = Walk(directory, true);
+    if (found.node == nullptr) return Failed<int>(found.error);
+    if (found.node->kind != Kind::kDirectory) return Failed<int>(ENOTDIR);
+    if (!unnamed_files_) return Failed<int>(EOPNOTSUPP);
+    if (read_only_) return Failed<int>(EROFS);
+    if ((found.node->mode & kOwnerWrite) == 0) return Failed<int>(EACCES);
+    // In no folder: it goes with its last descriptor.
+    const int fd = NewDescriptor(MakeNode(Kind::kFile, kCreatedMode), Access::kWriteOnly,
+                                 directory + "/(unnamed)");
+    if (fd == -1) return Failed<int>(EMFILE);
+    return Succeeded(fd);
+  });
+}
+
+SystemResult<int> FakeFileSystem::CreateOpen(const std::string& path) {
+  return Perform<SystemResult<int>>(Call::kCreateOpen, path, Access::kWriteOnly, [&] {
+    const Found found = Walk(path, false);
+    if (found.node != nullptr) return Failed<int>(EEXIST);
+    if (found.parent == nullptr) return Failed<int>(found.error);
+    if (read_only_) return Failed<int>(EROFS);
+    if ((found.parent->mode & kOwnerWrite) == 0) return Failed<int>(EACCES);
+    std::shared_ptr<Node> node = MakeNode(Kind::kFile, kCreatedMode);
+    const int fd = NewDescriptor(node, Access::kWriteOnly, path);
+    if (fd == -1) return Failed<int>(EMFILE);
+    found.parent->Put(found.name, std::move(node));
+    return Succeeded(fd);
+  });
+}
+
+SystemResult<int> FakeFileSystem::OpenWriteNoFollow(const std::string& path) {
+  return Perform<SystemResult<int>>(Call::kOpenWriteNoFollow, path, Access::kWriteOnly, [&] {
+    const Found found = Walk(path, false);
+    if (found.node == nullptr) return Failed<int>(found.error);
+    if (found.node->kind == Kind::kLink) return Failed<int>(ELOOP);
+    if (found.node->kind == Kind::kDirectory) return Failed<int>(EISDIR);
+    if (found.node->kind == Kind::kSpecial) return Failed<int>(ENXIO);
+    if (read_only_) return Failed<int>(EROFS);
+    if ((found.node->mode & kOwnerWrite) == 0) return Failed<int>(EACCES);
+    const int fd = NewDescriptor(found.node, Access::kWriteOnly, path);
+    if (fd == -1) return Failed<int>(EMFILE);
+    return Succeeded(fd);
+  });
+}
+
+SystemStatus FakeFileSystem::LinkOpenFile(int fd, const std::string& path) {
+  return Perform<SystemStatus>(Call::kLinkOpenFile, path, {}, [&] {
+    const auto descriptor = descriptors_.find(fd);
+    if (descriptor == descriptors_.end()) return SystemStatus{EBADF};
+    const Found found = Walk(path, false);
+    if (found.node != nullptr) return SystemStatus{EEXIST};
+    if (found.parent == nullptr) return SystemStatus{found.error};
+    if (read_only_) return SystemStatus{EROFS};
+    if ((found.parent->mode & kOwnerWrite) == 0) return SystemStatus{EACCES};
+    found.parent->Put(found.name, descriptor->second.node);
+    return SystemStatus{};
+  });
+}
+
+SystemStatus FakeFileSystem::Rename(const std::string& from, const std::string& to) {
+  return Perform<SystemStatus>(Call::kRename, from + " -> " + to, {}, [&] {
+    const Found source = Walk(from, false);
+    if (source.node == nullptr) return SystemStatus{source.error};
+    const Found target = Walk(to, false);
+    if (target.parent == nullptr) return SystemStatus{target.error};
+    if (target.node != nullptr && target.node->kind == Kind::kDirectory) {
+      return SystemStatus{EISDIR};
+    }
+    if (read_only_) return SystemStatus{EROFS};
+    if ((source.parent->mode & kOwnerWrite) == 0 || (target.parent->mode & kOwnerWrite) == 0) {
+      return SystemStatus{EACCES};
+    }
+    if (target.node == source.node) return SystemStatus{};
+    std::shared_ptr<Node> node = source.node;
+    source.parent->Remove(source.name);
+    target.parent->Put(target.name, std::move(node));
+    return SystemStatus{};
   });
 }
 

@@ -28,8 +28,13 @@ enum class Call {
   kClose,
   kUnlink,
   kFreeSpace,
+  kCreateUnnamed,
+  kCreateOpen,
+  kOpenWriteNoFollow,
+  kLinkOpenFile,
+  kRename,
 };
-constexpr int kCallKinds = static_cast<int>(Call::kFreeSpace) + 1;
+constexpr int kCallKinds = static_cast<int>(Call::kRename) + 1;
 
 /// "Open", "ReadAt", ... for messages.
 const char* CallName(Call call);
@@ -78,6 +83,8 @@ class FakeFileSystem : public FileSystem {
   void set_birth_times_kept(bool kept) { birth_times_kept_ = kept; }
   /// As if mounted read-only: every change is EROFS, and nothing is writable.
   void set_read_only(bool read_only) { read_only_ = read_only; }
+  /// As if the file system could not make unnamed files: CreateUnnamed gives EOPNOTSUPP.
+  void set_unnamed_files(bool kept) { unnamed_files_ = kept; }
 
   // Looking at it.
 
@@ -86,6 +93,12 @@ class FakeFileSystem : public FileSystem {
   /// Whether `path` names an entry (a link counts, dangling or not).
   bool Exists(const std::string& path) const;
   std::optional<std::int64_t> BirthTimeOf(const std::string& path) const;
+  /// The names in the folder `path`, as made; not a call of the interface, so never counted.
+  std::vector<std::string> NamesIn(const std::string& path) const;
+  /// The mode of the entry `path` names (links followed).
+  std::optional<unsigned> ModeOf(const std::string& path) const;
+  /// Whether `path` itself is a symbolic link.
+  bool IsLink(const std::string& path) const;
   /// Descriptors open now: a run that closes what it opens leaves none.
   int open_descriptors() const { return static_cast<int>(descriptors_.size()); }
 
@@ -117,6 +130,11 @@ class FakeFileSystem : public FileSystem {
   SystemStatus Close(int fd) override;
   SystemStatus Unlink(const std::string& path) override;
   SystemResult<std::uint64_t> FreeSpace(const std::string& directory) override;
+  SystemResult<int> CreateUnnamed(const std::string& directory) override;
+  SystemResult<int> CreateOpen(const std::string& path) override;
+  SystemResult<int> OpenWriteNoFollow(const std::string& path) override;
+  SystemStatus LinkOpenFile(int fd, const std::string& path) override;
+  SystemStatus Rename(const std::string& from, const std::string& to) override;
 
  private:
   enum class Kind { kFile, kDirectory, kLink, kSpecial };
@@ -154,6 +172,7 @@ class FakeFileSystem : public FileSystem {
   std::uint64_t free_space_ = 1'000'000;
   bool read_only_ = false;
   bool birth_times_kept_ = true;
+  bool unnamed_files_ = true;
   std::uint64_t next_inode_ = 2;
   std::int64_t next_birth_ = 1'000'000'000;
   std::map<int, Descriptor> descriptors_;

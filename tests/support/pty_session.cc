@@ -220,8 +220,8 @@ struct termios PtySession::Settings() const {
   return now;
 }
 
-ExitStatus RunWithoutTerminal(const std::vector<std::string>& args, const std::string& cwd,
-                              const std::vector<int>& closed) {
+pid_t StartWithoutTerminal(const std::vector<std::string>& args, const std::string& cwd,
+                           const std::vector<int>& closed) {
   std::vector<std::string> argv_storage = {KELMAR_BINARY_PATH};
   argv_storage.insert(argv_storage.end(), args.begin(), args.end());
   pid_t pid = fork();
@@ -236,6 +236,10 @@ ExitStatus RunWithoutTerminal(const std::vector<std::string>& args, const std::s
     execv(argv[0], argv.data());
     _exit(127);
   }
+  return pid;
+}
+
+ExitStatus WaitForExit(pid_t pid) {
   int raw = 0;
   waitpid(pid, &raw, 0);
   ExitStatus status;
@@ -243,6 +247,11 @@ ExitStatus RunWithoutTerminal(const std::vector<std::string>& args, const std::s
   status.code = status.exited ? WEXITSTATUS(raw) : -1;
   status.signal = WIFSIGNALED(raw) ? WTERMSIG(raw) : 0;
   return status;
+}
+
+ExitStatus RunWithoutTerminal(const std::vector<std::string>& args, const std::string& cwd,
+                              const std::vector<int>& closed) {
+  return WaitForExit(StartWithoutTerminal(args, cwd, closed));
 }
 
 bool SameSettings(const struct termios& a, const struct termios& b) {

@@ -113,6 +113,12 @@ class PtySession {
 ExitStatus RunWithoutTerminal(const std::vector<std::string>& args, const std::string& cwd,
                               const std::vector<int>& closed);
 
+/// Starts the program as RunWithoutTerminal does, without waiting; gives its process id.
+pid_t StartWithoutTerminal(const std::vector<std::string>& args, const std::string& cwd,
+                           const std::vector<int>& closed = {});
+/// Waits for a process that StartWithoutTerminal started.
+ExitStatus WaitForExit(pid_t pid);
+
 /// True when the two settings agree in every field a program could change.
 bool SameSettings(const struct termios& a, const struct termios& b);
 

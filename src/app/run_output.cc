@@ -1,0 +1,194 @@
+#include "app/run_output.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <initializer_list>
+
+#include "failures/failure.h"
+
+namespace kelmar {
+namespace {
+
+// A name of the run's own that a signal must not leave behind. Signal handlers cannot reach
+// the run's objects, so it is held here, in a fixed buffer.
+constexpr std::size_t kPathCapacity = 4096;
+char owned_name[kPathCapacity];
+std::atomic<bool> owned_name_set{false};
+
+void RegisterOwnedName(const std::string& path) {
+  owned_name_set.store(false);
+  if (path.size() >= kPathCapacity) return;
+  std::memcpy(owned_name, path.c_str(), path.size() + 1);
+  owned_name_set.store(true);
+}
+
+void ClearOwnedName() { owned_name_set.store(false); }
+
+// Tries of a run's own name before the folder is taken to refuse one.
+constexpr int kNameTries = 100;
+
+// A hidden name, never listed nor opened as a file; the process number makes it this run's.
+std::string OwnName(const std::string& directory, int attempt) {
+  std::string path = directory;
+  if (path.empty() || path.back() != '/') path += '/';
+  return path + ".kelmar-" + std::to_string(getpid()) + "-" + std::to_string(attempt);
+}
+
+bool IsOneOf(int error, std::initializer_list<int> errors) {
+  for (int candidate : errors) {
+    if (error == candidate) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void RemoveOutputNameNow() {
+  if (owned_name_set.load()) unlink(owned_name);
+}
+
+RunOutput::RunOutput(FileSystem& file_system) : file_system_(file_system) {}
+
+RunOutput::~RunOutput() {
+  if (state_ == State::kWriting || state_ == State::kComplete) {
+    if (kind_ == Kind::kHidden) Forget(hidden_);
+  }
+  ClearOwnedName();
+}
+
+void RunOutput::Open(FileTable& files, std::string_view name, int number) {
+  const FileTable::OutputPlace place = files.LocateOutput(name, number);
+  directory_ = place.directory;
+  target_ = place.path;
+  kind_ = Kind::kUnnamed;
+  SystemResult<int> created = file_system_.CreateUnnamed(place.directory);
+  // A file system that cannot make an unnamed file.
+  if (!created.ok() && IsOneOf(created.error, {EOPNOTSUPP, EISDIR, EINVAL})) {
+    kind_ = Kind::kHidden;
+    created = CreateHidden(place.directory);
+  }
+  if (!created.ok() && place.exists && IsOneOf(created.error, {EACCES, EPERM})) {
+    // The folder takes no new file, but the earlier one may be written: in place, emptied,
+    // as the DOS program did it.
+    const SystemResult<int> opened = file_system_.OpenWriteNoFollow(place.path);
+    if (!opened.ok()) RaiseSystemFailure(opened.error, ErrorSite::kOutputOpen);
+    kind_ = Kind::kInPlace;
+    handle_ = FileHandle(file_system_, opened.value);
+    // Emptied from here on: a failure now deletes it.
+    state_ = State::kWriting;
+    const SystemStatus emptied = file_system_.Truncate(opened.value);
+    if (!emptied.ok()) RaiseSystemFailure(emptied.error, ErrorSite::kTransfer);
+  } else {
+    if (!created.ok()) RaiseSystemFailure(created.error, ErrorSite::kOutputOpen);
+    handle_ = FileHandle(file_system_, created.value);
+    state_ = State::kWriting;
+  }
+  files.EnterOutput(number, handle_.fd(), place);
+}
+
+SystemResult<int> RunOutput::CreateHidden(const std::string& directory) {
+  SystemResult<int> created;
+  for (int attempt = 1; attempt <= kNameTries; ++attempt) {
+    hidden_ = OwnName(directory, attempt);
+    // Registered before it exists: a signal right after the create must find it.
+    RegisterOwnedName(hidden_);
+    created = file_system_.CreateOpen(hidden_);
+    if (created.ok()) return created;
+    ClearOwnedName();
+    if (created.error != EEXIST) break;
+  }
+  return created;
+}
+
+void RunOutput::Complete() {
+  if (state_ == State::kWriting) state_ = State::kComplete;
+}
+
+void RunOutput::Discard() {
+  if (state_ != State::kWriting && state_ != State::kComplete) return;
+  state_ = State::kDone;
+  // An unnamed output is gone with its descriptor.
+  handle_.Close();
+  if (kind_ == Kind::kUnnamed) return;
+  const std::string& path = kind_ == Kind::kHidden ? hidden_ : target_;
+  const SystemStatus removed = file_system_.Unlink(path);
+  ClearOwnedName();
+  // One that is gone already needs no deleting.
+  if (!removed.ok() && removed.error != ENOENT) {
+    RaiseSystemFailure(removed.error, ErrorSite::kDelete);
+  }
+}
+
+void RunOutput::Finish() {
+  if (state_ == State::kWriting) Discard();
+  if (state_ != State::kComplete) return;
+  // Done once: a failure here is reported, and nothing of this output is tried again.
+  state_ = State::kDone;
+  Name();
+}
+
+void RunOutput::Name() {
+  switch (kind_) {
+    case Kind::kInPlace: {
+      const SystemStatus closed = handle_.Close();
+      if (!closed.ok()) RaiseSystemFailure(closed.error, ErrorSite::kTransfer);
+      return;
+    }
+    case Kind::kHidden: {
+      const SystemStatus closed = handle_.Close();
+      if (!closed.ok()) {
+        Forget(hidden_);
+        RaiseSystemFailure(closed.error, ErrorSite::kTransfer);
+      }
+      const SystemStatus renamed = file_system_.Rename(hidden_, target_);
+      if (!renamed.ok()) {
+        Forget(hidden_);
+        RaiseSystemFailure(renamed.error, ErrorSite::kTransfer);
+      }
+      ClearOwnedName();
+      return;
+    }
+    case Kind::kUnnamed: {
+      // A new name cannot replace an old one, so the file is linked to a name of its own
+      // first, and that name then takes the place of the old one.
+      std::string private_name;
+      const SystemStatus linked = LinkPrivately(private_name);
+      const SystemStatus closed = handle_.Close();
+      if (!linked.ok()) RaiseSystemFailure(linked.error, ErrorSite::kTransfer);
+      if (!closed.ok()) {
+        Forget(private_name);
+        RaiseSystemFailure(closed.error, ErrorSite::kTransfer);
+      }
+      const SystemStatus renamed = file_system_.Rename(private_name, target_);
+      if (!renamed.ok()) {
+        Forget(private_name);
+        RaiseSystemFailure(renamed.error, ErrorSite::kTransfer);
+      }
+      ClearOwnedName();
+      return;
+    }
+  }
+}
+
+SystemStatus RunOutput::LinkPrivately(std::string& private_name) {
+  SystemStatus linked;
+  for (int attempt = 1; attempt <= kNameTries; ++attempt) {
+    private_name = OwnName(directory_, attempt);
+    RegisterOwnedName(private_name);
+    linked = file_system_.LinkOpenFile(handle_.fd(), private_name);
+    if (linked.ok()) return linked;
+    ClearOwnedName();
+    if (linked.error != EEXIST) break;
+  }
+  return linked;
+}
+
+void RunOutput::Forget(const std::string& path) {
+  file_system_.Unlink(path);
+  ClearOwnedName();
+}
+
+}  // namespace kelmar

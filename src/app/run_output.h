@@ -1,0 +1,66 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "files/file_system.h"
+#include "files/file_table.h"
+
+namespace kelmar {
+
+/// This run's output, from its open to the end of the run. It is written as a file of its
+/// folder that has no name yet, and takes its name in one step once the repair is complete,
+/// so that a reader of the name sees the whole earlier file or the whole new one, a link
+/// planted under the name is replaced rather than followed, and a run that fails or is
+/// killed leaves the earlier file as it was.
+class RunOutput {
+ public:
+  explicit RunOutput(FileSystem& file_system);
+  ~RunOutput();
+  RunOutput(const RunOutput&) = delete;
+  RunOutput& operator=(const RunOutput&) = delete;
+
+  /// Opens the output `name` under `number` in binary mode, after the checks of an output-mode
+  /// open (55 for a file that is open already). It is an unnamed file (O_TMPFILE); where the
+  /// file system makes none, a hidden name of the run's own; where the folder takes no new
+  /// file, the earlier file itself, emptied, never through a link. Failures as output mode.
+  void Open(FileTable& files, std::string_view name, int number);
+  /// The conversion has started: there is an output of this run to name or to drop.
+  bool started() const { return state_ != State::kNone; }
+  /// The copy is complete: the end step names it.
+  void Complete();
+  /// Drops this run's output, as the failure screen does; an earlier file stays. A failed
+  /// deletion is raised (70, 75, 57).
+  void Discard();
+  /// The end step's part, done once: a complete output takes its name over the earlier file
+  /// (61, 70, 75 or 57 when it cannot, with nothing of it left); any other is dropped.
+  void Finish();
+
+ private:
+  enum class State { kNone, kWriting, kComplete, kDone };
+  enum class Kind { kUnnamed, kHidden, kInPlace };
+
+  // A new file under a hidden name of this run's own in `directory`; the name is kept in
+  // `hidden_` and registered for the signal handlers.
+  SystemResult<int> CreateHidden(const std::string& directory);
+  // Gives the unnamed output a private name next to its target, in `private_name`.
+  SystemStatus LinkPrivately(std::string& private_name);
+  // Takes away `path`, a name of this run's own, quietly.
+  void Forget(const std::string& path);
+  // The complete output takes its name.
+  void Name();
+
+  FileSystem& file_system_;
+  FileHandle handle_;
+  Kind kind_ = Kind::kUnnamed;
+  std::string directory_;  // the folder of the output
+  std::string target_;     // the path it takes, or has (in place)
+  std::string hidden_;     // its hidden name, for Kind::kHidden
+  State state_ = State::kNone;
+};
+
+/// Removes the name of this run's output that is not fixed.sit (a hidden name, or the private
+/// one it has while it takes its name), if it has one. Safe in a signal handler.
+void RemoveOutputNameNow();
+
+}  // namespace kelmar

@@ -1,0 +1,234 @@
+// fixed.sit on a real disk, with real processes: whole or absent whatever ends the run, never
+// through a planted link, and one whole repair when two runs share a folder.
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <random>
+#include <thread>
+
+#include "scenario.h"
+#include "support/temp_dir.h"
+#include "support/unnamed_output.h"
+#include "support/unprivileged_user.h"
+
+namespace kelmar::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr char kEarlier[] = "the earlier fixed.sit, which must survive";
+
+std::vector<std::string> NamesIn(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A sparse input of `size` bytes whose front is a pattern; it costs no disk.
+void MakeBigInput(const std::string& path, std::uintmax_t size) {
+  WriteBytes(path, PatternBytes(4000));
+  fs::resize_file(path, size);
+}
+
+bool IsRepairOf(const std::string& output_path, const std::string& input_path) {
+  const std::uintmax_t size = fs::file_size(input_path);
+  if (fs::file_size(output_path) != size - 112) return false;
+  return ReadBytes(output_path).substr(0, 3000) ==
+         RepairedBytes(PatternBytes(4000)).substr(0, 3000);
+}
+
+TEST(OutputE2e, KilledAtRandomPointsTheRunLeavesTheEarlierFileAndNoNewEntry) {
+  TempDir dir;
+  const std::string input = dir / "HUGE.SIT";
+  MakeBigInput(input, 16'000'000);
+  const std::string output = dir / "fixed.sit";
+
+  // How long a whole repair takes, so that the kills fall inside it: the shortest of three, so
+  // that a busy moment of the machine does not stretch it.
+  auto whole = std::chrono::microseconds::max();
+  for (int i = 0; i < 3; ++i) {
+    WriteBytes(output, kEarlier);
+    const Clock::time_point start = Clock::now();
+    ASSERT_EQ(RunWithoutTerminal({"huge"}, dir.path(), {}).code, 0);
+    whole = std::min(whole,
+                     std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start));
+    ASSERT_TRUE(IsRepairOf(output, input));
+  }
+
+  std::mt19937 random(20261224);
+  std::uniform_int_distribution<long> when(0, whole.count());
+  const std::vector<std::string> names = NamesIn(dir.path());
+  int killed_mid_run = 0;
+  for (int i = 0; i < 40; ++i) {
+    SCOPED_TRACE(i);
+    WriteBytes(output, kEarlier);
+    const pid_t pid = StartWithoutTerminal({"huge"}, dir.path());
+    std::this_thread::sleep_for(std::chrono::microseconds(when(random)));
+    kill(pid, SIGKILL);
+    const ExitStatus status = WaitForExit(pid);
+    const bool earlier =
+        fs::file_size(output) == sizeof kEarlier - 1 && ReadBytes(output) == kEarlier;
+    if (status.signal == SIGKILL && earlier) {
+      ++killed_mid_run;
+    } else {
+      // Killed once the output had its name, or ended before the kill: the whole repair.
+      EXPECT_TRUE(status.signal == SIGKILL || status.code == 0);
+      EXPECT_TRUE(IsRepairOf(output, input)) << "neither the earlier file nor the repair";
+    }
+    EXPECT_EQ(NamesIn(dir.path()), names)
+        << "no new entry; killed " << status.signal << " after a random share of a run";
+  }
+  EXPECT_GE(killed_mid_run, 10) << "the kills came too late; a whole run took " << whole.count()
+                                << " us";
+}
+
+TEST(OutputE2e, EndingSignalsMidCopyLeaveTheEarlierFile) {
+  for (int signal_number : {SIGTERM, SIGKILL}) {
+    SCOPED_TRACE(signal_number);
+    TempDir dir;
+    MakeBigInput(dir / "HUGE.SIT", 2'000'000'000);
+    WriteBytes(dir / "fixed.sit", kEarlier);
+    const pid_t pid = StartWithoutTerminal({"huge"}, dir.path());
+    // Well into the copy.
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(20);
+    while (UnnamedOutputSize(dir.path()).value_or(0) < 1'000'000 && Clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_GE(UnnamedOutputSize(dir.path()).value_or(0), 1'000'000u);
+    EXPECT_TRUE(ReadBytes(dir / "fixed.sit") == kEarlier) << "untouched while it is written";
+    kill(pid, signal_number);
+    EXPECT_EQ(WaitForExit(pid).signal, signal_number);
+    EXPECT_EQ(ReadBytes(dir / "fixed.sit"), kEarlier);
+    EXPECT_EQ(NamesIn(dir.path()), (std::vector<std::string>{"HUGE.SIT", "fixed.sit"}));
+  }
+}
+
+TEST(OutputE2e, AnInputCutShortByAnotherProgramMidCopyIsAFailure) {
+  TempDir dir;
+  const std::string input = dir / "HUGE.SIT";
+  MakeBigInput(input, 2'000'000'000);
+  WriteBytes(dir / "fixed.sit", kEarlier);
+  const pid_t pid = StartWithoutTerminal({"huge"}, dir.path());
+  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(20);
+  while (UnnamedOutputSize(dir.path()).value_or(0) < 1'000'000 && Clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  // Another program rewrites it, shorter than what has been copied.
+  ASSERT_EQ(truncate(input.c_str(), 500'000), 0);
+  const ExitStatus status = WaitForExit(pid);
+  EXPECT_TRUE(status.exited);
+  EXPECT_EQ(status.code, 1) << "the failure screen, not a repair padded with zeros";
+  EXPECT_EQ(ReadBytes(dir / "fixed.sit"), kEarlier);
+  EXPECT_EQ(NamesIn(dir.path()), (std::vector<std::string>{"HUGE.SIT", "fixed.sit"}));
+}
+
+TEST(OutputE2e, AFixedSitLinkToAFileOutsideIsReplacedNotFollowed) {
+  TempDir outside;
+  const std::string victim = outside / "thesis.tex";
+  WriteBytes(victim, "a file the link's planter wants overwritten");
+  // A shared folder, sticky as /tmp is, with the link planted in it.
+  TempDir dir;
+  ASSERT_EQ(chmod(dir.path().c_str(), 01777), 0);
+  const std::string input = PatternBytes(9000);
+  WriteBytes(dir / "GOOD.SIT", input);
+  fs::create_symlink(victim, dir / "fixed.sit");
+  PtySession session(InDirectory(dir.path(), {"good"}));
+  ExpectEnded(session, 0);
+  EXPECT_EQ(ReadBytes(victim), "a file the link's planter wants overwritten");
+  EXPECT_FALSE(fs::is_symlink(dir / "fixed.sit"));
+  EXPECT_TRUE(fs::is_regular_file(dir / "fixed.sit"));
+  EXPECT_TRUE(ReadBytes(dir / "fixed.sit") == RepairedBytes(input));
+}
+
+// In a sticky shared folder another user's link may not be replaced by this user: the run
+// fails, the link's target is untouched, and no name of the run is left there.
+TEST(OutputE2e, AnotherUsersLinkInAStickyFolderIsNeitherFollowedNorLeftWithLitter) {
+  TempDir dir;
+  ASSERT_EQ(chmod(dir.path().c_str(), 01777), 0);
+  const std::string victim = dir / "mine.tex";
+  WriteBytes(victim, "the user's own file");
+  ASSERT_EQ(chown(victim.c_str(), kUnprivilegedId, kUnprivilegedId), 0);
+  ASSERT_EQ(chmod(victim.c_str(), 0644), 0);
+  WriteBytes(dir / "GOOD.SIT", PatternBytes(5000));
+  // Planted by root, the other user here.
+  fs::create_symlink(victim, dir / "fixed.sit");
+  const std::vector<std::string> names = NamesIn(dir.path());
+  const std::optional<int> code = RunAsUnprivilegedUser(
+      [&] { return WaitForExit(StartWithoutTerminal({"good"}, dir.path())).code; });
+  if (!code) GTEST_SKIP() << "needs root to run as another user";
+  EXPECT_EQ(*code, 1) << "the one-line report: the name cannot be taken";
+  EXPECT_EQ(ReadBytes(victim), "the user's own file");
+  EXPECT_TRUE(fs::is_symlink(dir / "fixed.sit"));
+  EXPECT_EQ(NamesIn(dir.path()), names);
+}
+
+// A folder the user may not add to: an earlier fixed.sit that the user may write is written in
+// place, and a link there is refused rather than followed.
+TEST(OutputE2e, AFolderThatTakesNoNewFileIsWrittenInPlaceNeverThroughALink) {
+  TempDir outside;
+  const std::string victim = outside / "victim";
+  TempDir dir;
+  for (const std::string& folder : {outside.path(), dir.path()}) {
+    ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
+  }
+  const std::string input = PatternBytes(7000);
+  WriteBytes(dir / "GOOD.SIT", input);
+  const auto run = [&] {
+    return RunAsUnprivilegedUser(
+        [&] { return WaitForExit(StartWithoutTerminal({"good"}, dir.path())).code; });
+  };
+
+  WriteBytes(dir / "fixed.sit", std::string(20000, 'o'));
+  ASSERT_EQ(chmod((dir / "fixed.sit").c_str(), 0666), 0);
+  const std::optional<int> in_place = run();
+  if (!in_place) GTEST_SKIP() << "needs root to run as another user";
+  EXPECT_EQ(*in_place, 0);
+  EXPECT_TRUE(ReadBytes(dir / "fixed.sit") == RepairedBytes(input));
+
+  fs::remove(dir / "fixed.sit");
+  WriteBytes(victim, "a file the link's planter wants overwritten");
+  ASSERT_EQ(chmod(victim.c_str(), 0666), 0);
+  fs::create_symlink(victim, dir / "fixed.sit");
+  EXPECT_EQ(run(), 1) << "the failure screen";
+  EXPECT_EQ(ReadBytes(victim), "a file the link's planter wants overwritten");
+  EXPECT_TRUE(fs::is_symlink(dir / "fixed.sit"));
+}
+
+TEST(OutputE2e, TwoRepairsAtOnceLeaveOneOfThemWhole) {
+  TempDir dir;
+  const std::string big = PatternBytes(600'000);
+  std::string fonts = PatternBytes(300'000);
+  for (char& byte : fonts) byte = static_cast<char>(~byte);
+  WriteBytes(dir / "BIG.SIT", big);
+  WriteBytes(dir / "FONTS.SIT", fonts);
+  const std::string big_repair = RepairedBytes(big);
+  const std::string fonts_repair = RepairedBytes(fonts);
+  int big_last = 0;
+  int fonts_last = 0;
+  for (int i = 0; i < 60; ++i) {
+    SCOPED_TRACE(i);
+    const pid_t first = StartWithoutTerminal({"BIG"}, dir.path());
+    const pid_t second = StartWithoutTerminal({"FONTS"}, dir.path());
+    EXPECT_EQ(WaitForExit(first).code, 0);
+    EXPECT_EQ(WaitForExit(second).code, 0);
+    const std::string output = ReadBytes(dir / "fixed.sit");
+    const bool whole_big = output == big_repair;
+    const bool whole_fonts = output == fonts_repair;
+    EXPECT_TRUE(whole_big || whole_fonts) << "fixed.sit is " << output.size() << " other bytes";
+    big_last += whole_big ? 1 : 0;
+    fonts_last += whole_fonts ? 1 : 0;
+    EXPECT_EQ(NamesIn(dir.path()), (std::vector<std::string>{"BIG.SIT", "FONTS.SIT", "fixed.sit"}));
+    if (::testing::Test::HasFailure()) break;
+  }
+  EXPECT_EQ(big_last + fonts_last, 60);
+}
+
+}  // namespace
+}  // namespace kelmar::testing
