@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "failures/failure.h"
 #include "support/expect_failure.h"
@@ -37,21 +39,31 @@ class CountingFileSystem : public PosixFileSystem {
   }
 };
 
-TEST_F(DosDriveTest, NamesEntriesAsDosSeesThem) {
-  // Oldest first: of two names that differ only in case, the older keeps the 8.3 name.
-  WriteFile("fonts.SIT", "");
-  WriteFile("TimesNewRomanBold.sit", "");
-  WriteFile("a.sit", "");
-  // File times tick coarsely; after a pause the next file is younger.
-  std::this_thread::sleep_for(std::chrono::milliseconds(30));
-  WriteFile("A.SIT", "");
-  WriteFile(".hidden.sit", "");
-  std::filesystem::create_directory(dir_ / "Sub");
-  ASSERT_EQ(mkfifo((dir_ / "pipe").c_str(), 0600), 0);
-  if (!file_system_.Describe(dir_ / "a.sit").birth) GTEST_SKIP() << "no birth times here";
+// The paths that the calls of `kind` named, in order.
+std::vector<std::string> PathsOf(const testing::FakeFileSystem& file_system, testing::Call kind) {
+  std::vector<std::string> paths;
+  for (const testing::CallRecord& call : file_system.calls()) {
+    if (call.call == kind) paths.push_back(call.path);
+  }
+  return paths;
+}
+
+TEST(DosDrive, NamesEntriesAsDosSeesThem) {
+  // Each entry of the fake is born after the one made before it, so the order below is their
+  // age: of two names that differ only in case, the older keeps the 8.3 name.
+  testing::FakeFileSystem file_system;
+  file_system.AddFile("/work/fonts.SIT");
+  file_system.AddFile("/work/TimesNewRomanBold.sit");
+  file_system.AddFile("/work/a.sit");
+  file_system.AddFile("/work/A.SIT");
+  file_system.AddFile("/work/.hidden.sit");
+  file_system.AddDirectory("/work/Sub");
+  file_system.AddSpecial("/work/pipe");
+  file_system.SetWorkingDirectory("/work");
+  const DosDrive drive(file_system);
 
   Listings listings;
-  const SystemResult<DosDirectory*> directory = drive_.FindDirectory(drive_.Resolve("x"), listings);
+  const SystemResult<DosDirectory*> directory = drive.FindDirectory(drive.Resolve("x"), listings);
   ASSERT_TRUE(directory.ok());
   struct Expected {
     std::string dos_name;
@@ -113,57 +125,52 @@ TEST_F(DosDriveTest, CurrentDirectoryIsTheWorkingDirectoryInDosForm) {
   EXPECT_EQ(drive_.CurrentDirectory('A'), std::nullopt);
 }
 
-TEST_F(DosDriveTest, TheWorkingDirectoryIsWorkedOutOnceListingOnlyWhatItMust) {
-  std::filesystem::create_directories(dir_ / "Fonts/Long Name");
-  std::filesystem::create_directories(dir_ / "Other/sub");
-  std::this_thread::sleep_for(std::chrono::milliseconds(30));
-  std::filesystem::create_directories(dir_ / "Other/SUB");
-  if (!file_system_.Describe(dir_ / "Other/sub").birth) GTEST_SKIP() << "no birth times here";
-  std::filesystem::create_directories(dir_ / "Fonts/2024");
-  // What the folders above the temporary one cost, the same for every case.
-  CountingFileSystem above;
-  const std::optional<std::string> base = DosDrive(above).CurrentDirectory('C');
-  ASSERT_TRUE(base.has_value());
-
+TEST(DosDrive, TheWorkingDirectoryIsWorkedOutOnceListingOnlyWhatItMust) {
   struct Case {
-    std::string linux_path;           // below the temporary directory
-    std::string dos_path;             // below its DOS form
-    std::vector<std::string> listed;  // at or below the temporary directory
-    int described;                    // more than for the temporary directory itself
+    std::string working_directory;
+    std::string dos_path;
+    std::vector<std::string> listed;
+    std::vector<std::string> described;  // in byte order
   };
   const Case kCases[] = {
       // A name without letters has no twin, and needs no listing.
-      {"Fonts/2024", "\\FONTS\\2024", {""}, 0},
+      {"/work/Fonts/2024", "WORK\\FONTS\\2024", {"/", "/work"}, {}},
       // An 8.3 name with letters may have an older twin, which only its parent shows; no
       // birth time is asked where there is none.
-      {"Fonts", "\\FONTS", {""}, 0},
+      {"/work/Fonts", "WORK\\FONTS", {"/", "/work"}, {}},
       // An alias needs the names of its parent.
-      {"Fonts/Long Name", "\\FONTS\\LONGNA~1", {"", "/Fonts"}, 0},
+      {"/work/Fonts/Long Name", "WORK\\FONTS\\LONGNA~1", {"/", "/work", "/work/Fonts"}, {}},
       // Of an 8.3 name spelled another way beside it, the older holds it.
-      {"Other/sub", "\\OTHER\\SUB", {"", "/Other"}, 2},
-      {"Other/SUB", "\\OTHER\\SUB~1", {"", "/Other"}, 2},
+      {"/work/Other/sub",
+       "WORK\\OTHER\\SUB",
+       {"/", "/work", "/work/Other"},
+       {"/work/Other/SUB", "/work/Other/sub"}},
+      {"/work/Other/SUB",
+       "WORK\\OTHER\\SUB~1",
+       {"/", "/work", "/work/Other"},
+       {"/work/Other/SUB", "/work/Other/sub"}},
   };
   for (const Case& c : kCases) {
-    SCOPED_TRACE(c.linux_path);
-    std::filesystem::current_path(dir_ / c.linux_path);
-    CountingFileSystem counting;
-    const DosDrive drive(counting);
+    SCOPED_TRACE(c.working_directory);
+    testing::FakeFileSystem file_system;
+    file_system.AddDirectory("/work/Fonts/Long Name");
+    file_system.AddDirectory("/work/Other/sub");
+    file_system.AddDirectory("/work/Other/SUB");  // younger than sub
+    file_system.AddDirectory("/work/Fonts/2024");
+    file_system.SetWorkingDirectory(c.working_directory);
+    const DosDrive drive(file_system);
     // Resolving a relative name needs none of it.
     drive.Resolve("x.sit");
-    EXPECT_EQ(counting.listed, std::vector<std::string>{});
-    EXPECT_EQ(drive.CurrentDirectory('C'), *base + c.dos_path);
-    std::vector<std::string> expected;
-    for (const std::string& path : c.listed) expected.push_back(dir_.path() + path);
-    std::vector<std::string> below;
-    for (const std::string& path : counting.listed) {
-      if (path.rfind(dir_.path(), 0) == 0) below.push_back(path);
-    }
-    EXPECT_EQ(below, expected);
-    EXPECT_EQ(counting.described - above.described, c.described);
+    EXPECT_EQ(PathsOf(file_system, testing::Call::kListDirectory), std::vector<std::string>{});
+    EXPECT_EQ(drive.CurrentDirectory('C'), c.dos_path);
+    EXPECT_EQ(PathsOf(file_system, testing::Call::kListDirectory), c.listed);
+    std::vector<std::string> described = PathsOf(file_system, testing::Call::kDescribe);
+    std::sort(described.begin(), described.end());
+    EXPECT_EQ(described, c.described);
     // Worked out once.
-    const std::size_t listings = counting.listed.size();
-    EXPECT_EQ(drive.CurrentDirectory('C'), *base + c.dos_path);
-    EXPECT_EQ(counting.listed.size(), listings);
+    const std::size_t calls = file_system.calls().size();
+    EXPECT_EQ(drive.CurrentDirectory('C'), c.dos_path);
+    EXPECT_EQ(file_system.calls().size(), calls);
   }
 }
 
