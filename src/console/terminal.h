@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/charset.h"
 #include "console/window.h"
 
 namespace kelmar {
@@ -143,6 +144,7 @@ class PosixTerminal : public Terminal {
   std::size_t cooked_type_ahead_ = 0;
   FoundSettings found_;
   std::string codeset_;
+  TerminalCharset charset_;  // the codeset's: what a line device is written in
   struct {
     int row = 0;
     int column = 0;
