@@ -140,6 +140,28 @@ TEST(DumbTerminalE2e, HelpIsTheTitleRowsAlone) {
   EXPECT_EQ(lines.back(), "");
 }
 
+// The answer typed on a dumb terminal is in the terminal's set: Ü in UTF-8 is
+// two bytes, one code page 437 character, which matches the ü of a DOS name
+// as its case pair. (Its bytes as they are name no Linux file either.)
+TEST(DumbTerminalE2e, ATypedCharacterIsTheTerminalsOwn) {
+  TempDir dir;
+  FiveArchivesAndADirectory(dir);
+  WriteBytes(dir /
+                 "\xC3\xBC"
+                 "ber.sit",
+             PatternBytes(3000));  // über.sit
+  PtySession session(InAShellBuffer(dir, {}));
+  ASSERT_TRUE(session.WaitUntil([&] {
+    return session.output().find(kPrompt) != std::string::npos;
+  })) << session.output();
+  session.Send(
+      "\xC3\x9C"
+      "BER\n");  // ÜBER
+  ExpectEnded(session, 0);
+  EXPECT_TRUE(ReadBytes(dir / "fixed.sit") == RepairedBytes(PatternBytes(3000)))
+      << session.output();
+}
+
 // Under the C locale the terminal speaks ASCII: not one byte of 128 or more
 // reaches it, and each glyph is one byte, its stand-in where ASCII lacks it,
 // so every letter of the text stands in its column.
