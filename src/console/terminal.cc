@@ -210,6 +210,7 @@ bool TermIsDumb() {
 
 PosixTerminal::PosixTerminal() {
   codeset_ = LocaleCodeset();
+  charset_ = TerminalCharset(codeset_);
   input_is_terminal_ = isatty(STDIN_FILENO) != 0;
   output_is_terminal_ = isatty(STDOUT_FILENO) != 0;
   // A line device is read and written as redirected streams are, its
@@ -292,7 +293,7 @@ void PosixTerminal::WriteScreen(std::string_view bytes) {
 
 void PosixTerminal::WriteOutput(std::string_view bytes) {
   if (line_device_ && output_is_terminal_) {
-    const std::string text = LineDeviceText(bytes);
+    const std::string text = LineDeviceText(bytes, charset_);
     WriteAll(STDOUT_FILENO, text.data(), text.size());
   } else {
     WriteAll(STDOUT_FILENO, bytes.data(), bytes.size());

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/charset.h"
 #include "console/window.h"
 
 namespace kelmar {
@@ -47,6 +48,9 @@ class Terminal {
   virtual ~Terminal() = default;
 
   virtual bool input_redirected() const = 0;
+  /// Whether standard input is typed on a terminal, so its bytes are in the terminal's
+  /// character set; a dumb terminal's too, though it is read as redirected input is.
+  virtual bool input_typed() const = 0;
   virtual bool output_redirected() const = 0;
   /// Whether there is a screen to draw on.
   virtual bool has_screen() const = 0;
@@ -105,6 +109,7 @@ class PosixTerminal : public Terminal {
   PosixTerminal& operator=(const PosixTerminal&) = delete;
 
   bool input_redirected() const override { return !input_is_terminal_ || line_device_; }
+  bool input_typed() const override { return input_is_terminal_; }
   bool output_redirected() const override { return !output_is_terminal_ || line_device_; }
   bool echoes_answer() const override {
     return line_device_ && input_is_terminal_ && output_is_terminal_;
@@ -143,6 +148,7 @@ class PosixTerminal : public Terminal {
   std::size_t cooked_type_ahead_ = 0;
   FoundSettings found_;
   std::string codeset_;
+  TerminalCharset charset_;  // the codeset's: what a line device is written in
   struct {
     int row = 0;
     int column = 0;

@@ -95,7 +95,8 @@ KeyReader::KeyReader(Terminal& terminal, Display& display)
     : terminal_(terminal),
       display_(display),
       charset_(terminal.codeset()),
-      input_redirected_(terminal.input_redirected()) {}
+      input_redirected_(terminal.input_redirected()),
+      input_typed_(terminal.input_typed()) {}
 
 KeyReader::Got KeyReader::Fill(long long deadline_ms) {
   for (;;) {
@@ -239,7 +240,8 @@ std::optional<KeyPress> KeyReader::ReadRedirected() {
       if (after_cr) continue;
       return KeyPress{Key::kEnter, 10};
     }
-    return KeyFromByte(byte);
+    // Piped bytes are code page 437 as they are; typed ones are in the terminal's set.
+    return input_typed_ ? FoldUtf8(KeyFromByte(byte)) : KeyFromByte(byte);
   }
 }
 

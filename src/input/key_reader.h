@@ -24,7 +24,8 @@ struct TerminalAnswer;
 /// bytes and escape sequences, with UTF-8 folded to code page 437, or byte
 /// by byte from redirected standard input, where a line feed ends the answer
 /// as Enter does (Linux text) unless it follows a carriage return, when it is
-/// passed over. The terminal's cursor-position report is taken whole
+/// passed over; a dumb terminal's typed bytes are read so and folded as the
+/// keyboard's are. The terminal's cursor-position report is taken whole
 /// wherever it arrives and never becomes keys. The screen is flushed before
 /// every wait for a key.
 class KeyReader {
@@ -77,6 +78,7 @@ class KeyReader {
   Display& display_;
   const TerminalCharset charset_;  // what typed bytes are in
   const bool input_redirected_;
+  const bool input_typed_;      // the bytes come in charset_, even when read as redirected
   std::string pending_;         // bytes read, not yet made keys
   std::size_t bytes_read_ = 0;  // from standard input so far
   bool report_owed_ = false;    // asked, and the answer has not come yet

@@ -140,6 +140,63 @@ TEST(DumbTerminalE2e, HelpIsTheTitleRowsAlone) {
   EXPECT_EQ(lines.back(), "");
 }
 
+// The answer typed on a dumb terminal is in the terminal's set: Ü in UTF-8 is
+// two bytes, one code page 437 character, which matches the ü of a DOS name
+// as its case pair. (Its bytes as they are name no Linux file either.)
+TEST(DumbTerminalE2e, ATypedCharacterIsTheTerminalsOwn) {
+  TempDir dir;
+  FiveArchivesAndADirectory(dir);
+  WriteBytes(dir /
+                 "\xC3\xBC"
+                 "ber.sit",
+             PatternBytes(3000));  // über.sit
+  PtySession session(InAShellBuffer(dir, {}));
+  ASSERT_TRUE(session.WaitUntil([&] {
+    return session.output().find(kPrompt) != std::string::npos;
+  })) << session.output();
+  session.Send(
+      "\xC3\x9C"
+      "BER\n");  // ÜBER
+  ExpectEnded(session, 0);
+  EXPECT_TRUE(ReadBytes(dir / "fixed.sit") == RepairedBytes(PatternBytes(3000)))
+      << session.output();
+}
+
+// Under the C locale the terminal speaks ASCII: not one byte of 128 or more
+// reaches it, and each glyph is one byte, its stand-in where ASCII lacks it,
+// so every letter of the text stands in its column.
+TEST(DumbTerminalE2e, UnderTheCLocaleHelpIsPlainAscii) {
+  TempDir dir;
+  PtyOptions options = InAShellBuffer(dir, {"/H"});
+  options.locale = "C";
+  PtySession session(options);
+  ExpectEnded(session, 0);
+  ExpectOnlyLineDeviceBytes(session.output());
+  for (std::size_t i = 0; i < session.output().size(); ++i) {
+    ASSERT_LT(static_cast<unsigned char>(session.output()[i]), 128) << "at " << i;
+  }
+  const std::vector<std::string> lines = Lines(session.output(), "\n");
+  const std::vector<std::string>& rows = TitleScreenRows();
+  ASSERT_EQ(lines.size(), rows.size() + 1) << session.output();
+  for (std::size_t row = 0; row < rows.size(); ++row) {
+    SCOPED_TRACE(lines[row]);
+    ASSERT_EQ(lines[row].size(), rows[row].size());
+    for (std::size_t column = 0; column < rows[row].size(); ++column) {
+      const auto byte = static_cast<unsigned char>(rows[row][column]);
+      if (byte >= 32 && byte < 127) {
+        EXPECT_EQ(lines[row][column], rows[row][column]) << column;
+      }
+    }
+  }
+  // Box lines as +, - and |, shades and blocks as #.
+  EXPECT_EQ(lines[0], "++" + std::string(15, '-') + "+" + std::string(57, '-') + "+");
+  EXPECT_EQ(lines[3],
+            "|| #  Revozeza # |#| ########## KELMAR  Header Fixer v1.0  ########### |###|");
+  EXPECT_EQ(lines[12],
+            "|#| KELMAR.EXE is part of the Fontlark Kit family of font-conversion     |#|");
+  EXPECT_EQ(lines.back(), "");
+}
+
 TEST(DumbTerminalE2e, AFailureIsItsFourLines) {
   TempDir dir;
   FiveArchivesAndADirectory(dir);

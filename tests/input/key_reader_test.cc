@@ -23,6 +23,18 @@ struct Keyboard {
         keys(terminal, display) {
     terminal.set_cursor_answer("");
   }
+  // Standard input read as redirected input is, typed on the terminal or piped.
+  Keyboard(const std::string& codeset, bool typed)
+      : terminal([&] {
+          FakeTerminal redirected(ConsoleStart{.input_redirected = true});
+          redirected.set_codeset(codeset);
+          redirected.set_input_typed(typed);
+          return redirected;
+        }()),
+        console(kStart),
+        output(console, false),
+        display(output, terminal),
+        keys(terminal, display) {}
   // The keys up to the end of input, as characters and named keys.
   std::string Keys() {
     std::string out;
@@ -192,6 +204,47 @@ TEST(KeyReader, UnderLatin1ATypedByteIsItsCharacter) {
   ASSERT_TRUE(u && other);
   EXPECT_EQ(u->byte, 0x81);
   EXPECT_EQ(other->byte, '?');
+}
+
+// A dumb terminal is read as redirected input is, but its keys are typed in the
+// terminal's set, as a screen's are; piped bytes are code page 437 as they are.
+TEST(KeyReader, ADumbTerminalsTypedBytesComeThroughItsSetAndPipedOnesAsTheyAre) {
+  struct Case {
+    const char* codeset;
+    bool typed;
+    std::string bytes;
+    std::string keys;
+  };
+  const Case cases[] = {
+      {"UTF-8", true,
+       "\xC3\xBC"
+       "ber\xE2\x96\x91\n",
+       "\x81"
+       "ber\xB0<Enter>"},
+      {"UTF-8", true, "\xCE\xB1\xE2\x82\xAC\r\n", "\xE0?<Enter>"},  // α, and € which 437 lacks
+      {"ISO-8859-1", true,
+       "\xFC"
+       "ber\xE9\n",
+       "\x81"
+       "ber\x82<Enter>"},                          // ü, é
+      {"ISO-8859-1", true, "\xBE\n", "?<Enter>"},  // ¾: not in 437
+      {"ANSI_X3.4-1968", true,
+       "\xFC"
+       "a\n",
+       "?a<Enter>"},  // not in ASCII
+      {"ISO-8859-1", false,
+       "\x81"
+       "ber\xFC\n",
+       "\x81"
+       "ber\xFC<Enter>"},
+      {"UTF-8", false, "\xC3\xBC\n", "\xC3\xBC<Enter>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.codeset) + (c.typed ? " typed: " : " piped: ") + c.bytes);
+    Keyboard k(c.codeset, c.typed);
+    k.terminal.Type(c.bytes);
+    EXPECT_EQ(k.Keys(), c.keys);
+  }
 }
 
 TEST(KeyReader, TheEndWaitTakesOneKeyOfARepeatingOne) {

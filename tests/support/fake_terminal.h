@@ -24,6 +24,9 @@ class FakeTerminal : public Terminal {
   explicit FakeTerminal(ConsoleStart start = {});
 
   bool input_redirected() const override { return start_.input_redirected; }
+  bool input_typed() const override { return input_typed_.value_or(!start_.input_redirected); }
+  /// Standard input typed on the terminal even where it is read as redirected: a dumb one.
+  void set_input_typed(bool typed) { input_typed_ = typed; }
   bool output_redirected() const override { return start_.output_redirected; }
   bool has_screen() const override { return true; }
   TerminalSize Size() const override { return size_; }
@@ -91,6 +94,7 @@ class FakeTerminal : public Terminal {
   TerminalSize size_;
   std::string cursor_answer_;
   std::string codeset_ = "UTF-8";
+  std::optional<bool> input_typed_;  // unset: typed where not redirected
   std::size_t cooked_type_ahead_ = 0;
   long long now_ms_ = 0;
   std::deque<char> typed_;
