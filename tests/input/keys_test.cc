@@ -94,6 +94,10 @@ TEST(DecodeKey, SingleBytes) {
       {"\x7f", true, 8, Byte(Key::kCharacter, 127)},  // erase is Ctrl-H: 127 is typed
       {"\x08", true, 127, Byte(Key::kBackspace, 8)},
       {"\x08", true, 8, Byte(Key::kBackspace, 8)},
+      // An erase byte of its own (stty erase ^_): that byte is Backspace, 127 is typed.
+      {"\x1f", true, 0x1f, Byte(Key::kBackspace, 0x1f)},
+      {"\x7f", true, 0x1f, Byte(Key::kCharacter, 127)},
+      {"\x08", true, 0x1f, Byte(Key::kBackspace, 8)},
       {std::string(1, '\0'), true, 0, Byte(Key::kCharacter, 0)},  // erase disabled
       {"\x03", false, kErase, Byte(Key::kBreak, 3)},
       {"\x14", true, kErase, Byte(Key::kFunctionKeyLine, 20)},
@@ -130,6 +134,10 @@ TEST(DecodeKey, CsiCursorKeys) {
       {"\033[1;3D", true, kErase, Seq(Key::kLeft, 6)},
       {"\033[1;4D", true, kErase, Seq(Key::kLeft, 6)},
       {"\033[1;7C", true, kErase, Seq(Key::kCtrlRight, 6)},
+      // The highest modifier, Shift, Alt, Ctrl and Meta together, is taken.
+      {"\033[1;16D", true, kErase, Seq(Key::kCtrlLeft, 7)},
+      {"\033[1;16C", true, kErase, Seq(Key::kCtrlRight, 7)},
+      {"\033[4;16~", true, kErase, Seq(Key::kCtrlEnd, 7)},
       {"\033[5C", true, kErase, Seq(Key::kCtrlRight, 4)},  // modifier alone
       {"\033[1;5H", true, kErase, Seq(Key::kBeep, 6)},     // Ctrl-Home
       {"\033[1;2H", true, kErase, Seq(Key::kHome, 6)},
@@ -176,7 +184,10 @@ TEST(DecodeKey, FunctionKeys) {
       {"\033[17;3~", true, kErase, Seq(Key::kBeep, 7)},
       {"\033[16~", true, kErase, Seq(Key::kIgnored, 5)},  // gaps of the numbering
       {"\033[22~", true, kErase, Seq(Key::kIgnored, 5)},
-      {"\033[25~", true, kErase, Seq(Key::kBeep, 5)},        // F13, sent for a shifted F key
+      {"\033[25~", true, kErase, Seq(Key::kBeep, 5)},  // F13, sent for a shifted F key
+      {"\033[31~", true, kErase, Seq(Key::kBeep, 5)},  // F17
+      {"\033[34~", true, kErase, Seq(Key::kBeep, 5)},  // F20, the last of them
+      {"\033[35~", true, kErase, Seq(Key::kIgnored, 5)},
       {"\033[1;2P", true, kErase, Seq(Key::kBeep, 6)},       // xterm Shift-F1
       {"\033[1;5S", true, kErase, Seq(Key::kBeep, 6)},       // xterm Ctrl-F4
       {"\033[[A", true, kErase, Seq(Key::kFunctionKey, 4)},  // Linux console F1
@@ -253,11 +264,17 @@ TEST(DecodeKey, UnfinishedAndUnknownSequences) {
       {"\033[?1hq", true, kErase, Seq(Key::kIgnored, 5)},
       {"\033[24;1R", true, kErase, Seq(Key::kIgnored, 7)},  // a late cursor report
       {"\033[1;17A", true, kErase, Seq(Key::kIgnored, 7)},  // no such modifier
+      {"\033[1;17D", true, kErase, Seq(Key::kIgnored, 7)},
+      {"\033[3;17~", true, kErase, Seq(Key::kIgnored, 7)},
       {"\033[1:5A", true, kErase, Seq(Key::kIgnored, 6)},
       {"\033[1;2;3A", true, kErase, Seq(Key::kIgnored, 8)},
       {"\033[ q", true, kErase, Seq(Key::kIgnored, 4)},  // with an intermediate
       {"\033[200~pasted", true, kErase, Seq(Key::kIgnored, 6)},
       {"\033[99999999~", true, kErase, Seq(Key::kIgnored, 11)},
+      // Parameters too long to hold are no key, whatever they would come to in 32 bits:
+      // 2^32 + 1 and 2^32 + 5.
+      {"\033[4294967297~", true, kErase, Seq(Key::kIgnored, 13)},
+      {"\033[1;4294967301D", true, kErase, Seq(Key::kIgnored, 15)},
       {"\033[~", true, kErase, Seq(Key::kIgnored, 3)},
       {"\033[E", true, kErase, Seq(Key::kIgnored, 3)},
       {"\033Oz", true, kErase, Seq(Key::kIgnored, 3)},
