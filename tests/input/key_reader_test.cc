@@ -35,6 +35,12 @@ struct Keyboard {
         out += "<LF>";
       } else if (key->key == Key::kBeep) {
         out += "<Beep>";
+      } else if (key->key == Key::kLeft) {
+        out += "<Left>";
+      } else if (key->key == Key::kEscape) {
+        out += "<Esc>";
+      } else if (key->key == Key::kCtrlRight) {
+        out += "<Ctrl-Right>";
       } else {
         out += "<other>";
       }
@@ -162,6 +168,40 @@ TEST(KeyReader, TheEndWaitPausesOnTheTerminalsClockAndDropsWhatComesMeanwhile) {
   EXPECT_EQ(k.terminal.discarded(), "abc");
   EXPECT_GE(k.terminal.NowMs(), 250);
   EXPECT_EQ(k.terminal.unread(), "") << "the key after the pause ends the wait";
+}
+
+TEST(KeyReader, ASequenceSplitByTheLinkIsOneKey) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<long long, const char*>> arrivals;  // at what time, which bytes
+    std::string keys;
+  };
+  // Over ssh the bytes of one key can arrive some milliseconds apart.
+  const Case kCases[] = {
+      {"Esc, then [D 15 ms later", {{0, "\x1b"}, {15, "[D"}, {20, "x\r"}}, "<Left>x<Enter>"},
+      {"Esc [, then D", {{0, "\x1b["}, {15, "D"}, {20, "\r"}}, "<Left><Enter>"},
+      {"Esc [ 1 ; 5, then C", {{0, "\x1b[1;5"}, {30, "C"}, {40, "\r"}}, "<Ctrl-Right><Enter>"},
+      {"a lone Esc stays Esc", {{0, "\x1b"}, {200, "[D\r"}}, "<Esc>[D<Enter>"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Keyboard k;
+    for (const auto& [at_ms, bytes] : c.arrivals) k.terminal.TypeAt(at_ms, bytes);
+    EXPECT_EQ(k.Keys(), c.keys);
+  }
+}
+
+TEST(KeyReader, TheEndWaitDropsKeysTheReaderHolds) {
+  Keyboard k;
+  // Typed while the run asked where the cursor stands: the reader keeps them.
+  k.terminal.TypeAt(5, "ab");
+  k.terminal.TypeAt(20, "\x1b[3;4R");
+  ASSERT_TRUE(k.keys.AskCursorPosition());
+  k.terminal.TypeLater("z");
+  k.keys.WaitForOneKey(std::chrono::milliseconds(250));
+  EXPECT_EQ(k.terminal.blocking_reads(), 1) << "a key held from before the wait ended it";
+  EXPECT_EQ(k.terminal.unread(), "");
+  EXPECT_FALSE(k.keys.KeyWaiting());
 }
 
 TEST(KeyReader, RedirectedInputEnds) {
