@@ -4,6 +4,7 @@
 #include <termios.h>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -25,6 +26,8 @@ struct PtyOptions {
   std::string start_text;                  // fed to the emulator first, to leave a cursor somewhere
   std::string typed_ahead;                 // typed before the program starts, under cooked mode
   bool hold_answers = false;               // the terminal's answers wait for ReleaseAnswers
+  std::uint8_t erase = 127;                // the terminal's erase byte (stty erase)
+  std::vector<int> closed;                 // standard descriptors the program starts without
 };
 
 /// How the program ended.
@@ -66,6 +69,8 @@ class PtySession {
   /// How many bytes wait in the terminal's input, unread: what a shell
   /// would read next.
   int PendingInput() const;
+  /// The program's process.
+  pid_t pid() const { return pid_; }
   /// Every byte the program wrote to the terminal so far.
   const std::string& output() const { return output_; }
 
