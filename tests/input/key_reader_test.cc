@@ -142,6 +142,23 @@ TEST(KeyReader, Utf8IsFoldedToCodePage437) {
             "ber\xB0<Enter>");
 }
 
+TEST(KeyReader, AStrayContinuationByteAfterACharacterIsACharacterOfItsOwn) {
+  Keyboard k;
+  k.terminal.TypeLater("\xC3\xA9\x80x\r");
+  EXPECT_EQ(k.Keys(), "\x82\x80x<Enter>");
+}
+
+TEST(KeyReader, WithNoReportOwedTheEndTakesNoKeysFromTheShell) {
+  Keyboard k;
+  k.terminal.TypeAt(5, "\x1b[3;4R");
+  ASSERT_TRUE(k.keys.AskCursorPosition());
+  // Typed for the shell as the run ends.
+  k.terminal.TypeAt(50, "ls\r");
+  k.keys.CollectOwedReport();
+  EXPECT_EQ(k.terminal.unread(), "ls\r");
+  EXPECT_LT(k.terminal.NowMs(), 50);
+}
+
 TEST(KeyReader, TheEndWaitTakesOneKeyOfARepeatingOne) {
   Keyboard k;
   k.terminal.Type("typed ahead");

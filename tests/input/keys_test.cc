@@ -139,7 +139,11 @@ TEST(DecodeKey, CsiCursorKeys) {
       {"\033[1;16C", true, kErase, Seq(Key::kCtrlRight, 7)},
       {"\033[4;16~", true, kErase, Seq(Key::kCtrlEnd, 7)},
       {"\033[5C", true, kErase, Seq(Key::kCtrlRight, 4)},  // modifier alone
-      {"\033[1;5H", true, kErase, Seq(Key::kBeep, 6)},     // Ctrl-Home
+      // A modifier of 0, or one left out, is none.
+      {"\033[0C", true, kErase, Seq(Key::kRight, 4)},
+      {"\033[1;C", true, kErase, Seq(Key::kRight, 5)},
+      {"\033[1;0D", true, kErase, Seq(Key::kLeft, 6)},
+      {"\033[1;5H", true, kErase, Seq(Key::kBeep, 6)},  // Ctrl-Home
       {"\033[1;2H", true, kErase, Seq(Key::kHome, 6)},
       {"\033[1;5F", true, kErase, Seq(Key::kCtrlEnd, 6)},
       {"\033[1;3F", true, kErase, Seq(Key::kEnd, 6)},
@@ -180,6 +184,8 @@ TEST(DecodeKey, FunctionKeys) {
       {"\033[23~", true, kErase, Seq(Key::kFunctionKey, 5)},
       {"\033[24~", true, kErase, Seq(Key::kFunctionKey, 5)},
       {"\033[24;2~", true, kErase, Seq(Key::kBeep, 7)},
+      {"\033[24;1~", true, kErase, Seq(Key::kFunctionKey, 7)},
+      {"\033[24;0~", true, kErase, Seq(Key::kFunctionKey, 7)},
       {"\033[15;5~", true, kErase, Seq(Key::kBeep, 7)},
       {"\033[17;3~", true, kErase, Seq(Key::kBeep, 7)},
       {"\033[16~", true, kErase, Seq(Key::kIgnored, 5)},  // gaps of the numbering
@@ -267,6 +273,10 @@ TEST(DecodeKey, UnfinishedAndUnknownSequences) {
       {"\033[1;17D", true, kErase, Seq(Key::kIgnored, 7)},
       {"\033[3;17~", true, kErase, Seq(Key::kIgnored, 7)},
       {"\033[1:5A", true, kErase, Seq(Key::kIgnored, 6)},
+      // Private parameters ("<", "=", ">", "?") are no numbers: 12 and 14 taken as digits would
+      // make these Right with modifiers and F4.
+      {"\033[<C", true, kErase, Seq(Key::kIgnored, 4)},
+      {"\033[>~", true, kErase, Seq(Key::kIgnored, 4)},
       {"\033[1;2;3A", true, kErase, Seq(Key::kIgnored, 8)},
       {"\033[ q", true, kErase, Seq(Key::kIgnored, 4)},  // with an intermediate
       {"\033[200~pasted", true, kErase, Seq(Key::kIgnored, 6)},
