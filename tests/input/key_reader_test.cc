@@ -142,6 +142,16 @@ TEST(KeyReader, Utf8IsFoldedToCodePage437) {
             "ber\xB0<Enter>");
 }
 
+TEST(KeyReader, ACharacterCodePage437LacksIsOneQuestionMark) {
+  Keyboard k;
+  // U+07FF, the last of two bytes; U+0800, the first of three.
+  k.terminal.TypeLater(
+      "\xDF\xBF"
+      "a\xE0\xA0\x80"
+      "b\r");
+  EXPECT_EQ(k.Keys(), "?a?b<Enter>");
+}
+
 TEST(KeyReader, AStrayContinuationByteAfterACharacterIsACharacterOfItsOwn) {
   Keyboard k;
   k.terminal.TypeLater("\xC3\xA9\x80x\r");

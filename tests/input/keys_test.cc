@@ -293,6 +293,8 @@ TEST(DecodeKey, UnfinishedAndUnknownSequences) {
       {"\033[1;5\r", false, kErase, Seq(Key::kIgnored, 5)},
       {"\033O5\x03", false, kErase, Seq(Key::kIgnored, 3)},
       {"\033[\033", false, kErase, Seq(Key::kIgnored, 2)},
+      {"\033[\x7f", false, kErase, Seq(Key::kIgnored, 2)},  // DEL is Backspace, next
+      {"\033[1\x7f", false, kErase, Seq(Key::kIgnored, 3)},
   });
 }
 
