@@ -231,6 +231,23 @@ TEST(KeyReader, TheEndWaitDropsKeysTheReaderHolds) {
   EXPECT_FALSE(k.keys.KeyWaiting());
 }
 
+TEST(KeyReader, RedirectedLinesEndAtALineFeedOrACarriageReturnEachWithItsByte) {
+  FakeTerminal terminal(ConsoleStart{.rows = 25, .cursor_row = 1, .input_redirected = true});
+  Console console(kStart);
+  ConsoleOutput output(console, false);
+  Display display(output, terminal);
+  KeyReader keys(terminal, display);
+  terminal.Type("a\nb\r\n\n");
+  const std::vector<KeyPress> expected = {{Key::kCharacter, 'a'},
+                                          {Key::kEnter, 10},
+                                          {Key::kCharacter, 'b'},
+                                          {Key::kEnter, 13},
+                                          {Key::kEnter, 10}};
+  std::vector<KeyPress> got;
+  while (std::optional<KeyPress> key = keys.ReadKey()) got.push_back(*key);
+  EXPECT_EQ(got, expected);
+}
+
 TEST(KeyReader, RedirectedInputEnds) {
   FakeTerminal terminal(ConsoleStart{.rows = 25, .cursor_row = 1, .input_redirected = true});
   Console console(kStart);
