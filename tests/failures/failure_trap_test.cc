@@ -93,6 +93,14 @@ TEST(FailureTrap, ArmingWhileHandlingKeepsHandling) {
   EXPECT_EQ(second_target_runs, 1);
 }
 
+TEST(FailureTrap, AFailureHandledBeforeTheEndStepIsNotInHandDuringIt) {
+  FailureTrap trap;
+  trap.SetFailureTrap([&] { trap.ContinueAfterFailure(); });
+  EXPECT_TRUE(trap.Take(Numbered(kFileNotFound)));
+  trap.BeginEndStep();
+  EXPECT_EQ(trap.ErrorNumber(), 0);
+}
+
 TEST(FailureTrap, NothingIsTrappedDuringTheEndStep) {
   FailureTrap trap;
   trap.SetFailureTrap([&] { trap.ContinueAfterFailure(); });
