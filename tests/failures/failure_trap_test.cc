@@ -94,6 +94,9 @@ TEST(FailureTrap, ArmingWhileHandlingKeepsHandling) {
 }
 
 TEST(FailureTrap, AFailureHandledBeforeTheEndStepIsNotInHandDuringIt) {
+  FailureTrap before_any;
+  before_any.BeginEndStep();
+  EXPECT_EQ(before_any.ErrorNumber(), 0);
   FailureTrap trap;
   trap.SetFailureTrap([&] { trap.ContinueAfterFailure(); });
   EXPECT_TRUE(trap.Take(Numbered(kFileNotFound)));
