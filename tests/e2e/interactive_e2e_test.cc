@@ -173,6 +173,19 @@ TEST_F(InteractiveE2e, HomeThenEndOnAnAnswerThatFillsItsRowKeepsEveryCharacter) 
   EXPECT_EQ(session.RowBytes(9), Padded(""));
 }
 
+TEST(SilentTerminalE2e, CtrlJAsTheFirstKeyIsNoEnter) {
+  // A terminal that never answers where its cursor is, so that the first byte the run reads is
+  // the key: only a line feed typed before the run is Enter.
+  FiveArchives run([](PtyOptions& options) { options.hold_answers = true; });
+  PtySession& session = run.session;
+  ASSERT_TRUE(WaitForPrompt(session, 24)) << session.Dump();
+  session.Send("\n");
+  EXPECT_FALSE(session.WaitExit(std::chrono::milliseconds(400)).exited) << session.Dump();
+  session.Send("sans\r");
+  ExpectEnded(session, 0);
+  EXPECT_TRUE(ReadBytes(run.dir / "fixed.sit") == RepairedBytes(PatternBytes(2500)));
+}
+
 TEST(RedirectedInputE2e, AnswerFromAFileRepairs) {
   FiveArchives run([](PtyOptions& options) {
     WriteBytes(options.cwd + "/answer.txt", "zapf\n");
