@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -61,6 +63,49 @@ TEST(PosixTerminal, AWriteCutShortByASignalGoesOnWhereItStopped) {
     while (got[i] == bytes[i]) ++i;
     return i;
   }();
+}
+
+// The size PosixTerminal reads from a pseudo-terminal of `rows` x `columns` on standard output,
+// as rows * 1000 + columns, from a child of its own.
+int SizeSeenOn(unsigned short rows, unsigned short columns) {
+  int pipe_fds[2];
+  if (pipe(pipe_fds) != 0) return -1;
+  const pid_t child = fork();
+  if (child < 0) return -1;
+  if (child == 0) {
+    setsid();
+    close(pipe_fds[0]);
+    int master = -1;
+    int slave = -1;
+    struct winsize size {};
+    size.ws_row = rows;
+    size.ws_col = columns;
+    if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) _exit(1);
+    dup2(slave, STDIN_FILENO);
+    dup2(slave, STDOUT_FILENO);
+    int seen = 0;
+    {
+      PosixTerminal terminal;
+      const TerminalSize got = terminal.Size();
+      seen = got.rows * 1000 + got.columns;
+    }
+    if (write(pipe_fds[1], &seen, sizeof seen) != sizeof seen) _exit(1);
+    _exit(0);
+  }
+  close(pipe_fds[1]);
+  int seen = -1;
+  if (read(pipe_fds[0], &seen, sizeof seen) != sizeof seen) seen = -1;
+  close(pipe_fds[0]);
+  waitpid(child, nullptr, 0);
+  return seen;
+}
+
+TEST(PosixTerminal, TakesTheTerminalsSizeDownToOneCell) {
+  EXPECT_EQ(SizeSeenOn(30, 100), 30100);
+  EXPECT_EQ(SizeSeenOn(24, 80), 24080);
+  EXPECT_EQ(SizeSeenOn(1, 1), 1001);
+  // A terminal that reports no size is taken as the screen's.
+  EXPECT_EQ(SizeSeenOn(0, 0), 25080);
 }
 
 }  // namespace
