@@ -73,6 +73,9 @@ std::optional<Utf8Character> DecodeUtf8(std::string_view text) {
   std::size_t length = 0;
   char32_t c = 0;
   char32_t smallest = 0;
+  // The bounds name the lead bytes of real characters. They change nothing by design: 0xC0 and
+  // 0xC1 begin only overlong forms and 0xF5 on only values past U+10FFFF, which the check after
+  // the loop refuses as well.
   if (lead >= 0xC2 && lead <= 0xDF) {
     length = 2, c = lead & 0x1Fu, smallest = 0x80;
   } else if (lead >= 0xE0 && lead <= 0xEF) {

@@ -61,8 +61,8 @@ const char* Lookup(std::uint16_t code) {
 // FNV-1a of the file's base name folded to 16 bits: the same file gives the
 // same number in every build made from the same tree.
 std::uint16_t FileNumber(std::string_view path) {
-  std::size_t slash = path.find_last_of('/');
-  if (slash != std::string_view::npos) path.remove_prefix(slash + 1);
+  // npos + 1 is 0: a name without a directory stays whole.
+  path.remove_prefix(path.find_last_of('/') + 1);
   std::uint32_t hash = 2166136261u;
   for (char c : path) {
     hash ^= static_cast<unsigned char>(c);

@@ -53,6 +53,7 @@ constexpr std::uint16_t kNoLineNumberText = 0x9400;
 /// Where a failure was raised, printed by the report as SSSS:OOOO: the first
 /// number names the source file, the second the line of the call within it.
 struct FailurePlace {
+  // Every place the program reports comes from PlaceOf; the zeros only fill an empty one.
   std::uint16_t segment = 0;
   std::uint16_t offset = 0;
   bool operator==(const FailurePlace&) const = default;

@@ -38,8 +38,8 @@ class FailureTrap {
  private:
   Handler handler_;
   bool handling_ = false;
-  std::uint16_t code_ = 0;
-  FailurePlace place_;
+  std::uint16_t code_ = 0;  // of the last failure offered; 0 once its handling ended
+  FailurePlace place_;      // where it was raised
 };
 
 }  // namespace kelmar

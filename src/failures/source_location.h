@@ -27,6 +27,7 @@ class BuiltinSourceLocation {
   constexpr std::uint_least32_t line() const noexcept { return line_; }
 
  private:
+  // current() sets both; these only give a default-made place a value.
   const char* file_ = "";
   std::uint_least32_t line_ = 0;
 };

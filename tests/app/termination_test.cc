@@ -130,6 +130,38 @@ TEST(Termination, BreakShowsItsNoticeAtTheCursorAndWaits) {
   EXPECT_EQ(run.terminal.blocking_reads(), 1);
 }
 
+TEST(Termination, TheWaitPausesAQuarterSecondAndDropsTheKeysTypedMeanwhile) {
+  // After a break, and after an untrapped failure.
+  for (bool after_break : {true, false}) {
+    SCOPED_TRACE(after_break ? "break" : "failure");
+    Ending run;
+    run.console.ClearScreen();
+    run.terminal.TypeAt(10, "x");
+    run.terminal.TypeAt(240, "\x1b[A");  // a key still held down
+    run.terminal.TypeAt(400, "q");
+    run.terminal.TypeAt(500, "left for the shell");
+    int code = run.End([&] {
+      if (after_break) {
+        run.termination.BreakNotice();
+      } else {
+        run.termination.ReportUntrappedFailure(Failure(kFileNotFound, {}));
+      }
+    });
+    EXPECT_EQ(code, after_break ? kExitSuccess : kExitFailure);
+    EXPECT_EQ(run.terminal.pauses(), (std::vector<long long>{250}));
+    EXPECT_EQ(run.terminal.discarded(), "x\x1b[A");
+    // The key after the pause ended the wait.
+    EXPECT_EQ(run.terminal.NowMs(), 400);
+    EXPECT_EQ(run.terminal.unread(), "left for the shell");
+  }
+}
+
+TEST(Termination, NoPauseWithoutAWait) {
+  Ending run;
+  run.End([&] { run.termination.EndProgram(); });
+  EXPECT_TRUE(run.terminal.pauses().empty());
+}
+
 TEST(Termination, AFailureWhileClosingIsReportedAndTheEndStepRunsAgain) {
   Ending run;
   run.console.ClearScreen();

@@ -63,6 +63,17 @@ TEST(ScreenRenderer, OneTypedCharacterIsItsOwnBytesAndNothingElse) {
   EXPECT_EQ(m.emulator.cursor_column(), 20);
 }
 
+TEST(ScreenRenderer, WhatAFrameDrewBeforeAnyClearIsNotDrawnAgain) {
+  // An interactive run lists its archives without clearing first.
+  Mirror m(kTopLeft);
+  m.output.PrintLine("C:\\FONTS");
+  m.output.WriteChars(".SIT to Convert: ");
+  m.Flush();
+  m.console.WriteGlyph('a');
+  EXPECT_EQ(m.Flush(), "a");
+  EXPECT_EQ(m.Flush(), "");
+}
+
 TEST(ScreenRenderer, TakesTheTerminalOverWithoutColour) {
   Mirror m(kTopLeft);
   m.console.ClearScreen();

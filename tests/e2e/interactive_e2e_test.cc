@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "scenario.h"
+#include "screens/title_screen.h"
 #include "support/temp_dir.h"
 
 namespace kelmar::testing {
@@ -126,6 +127,65 @@ TEST_F(InteractiveE2e, CtrlTShowsAndHidesTheFunctionKeyLine) {
   EXPECT_EQ(session.RowBytes(25), Padded(""));
 }
 
+TEST_F(InteractiveE2e, AfterABreakTheWaitDropsKeysTypedDuringItsPauseWithTheCursorHidden) {
+  session.Send("abc");
+  session.Send("\x03");
+  ASSERT_TRUE(session.WaitForText(9, "Hit any key to return to system")) << session.Dump();
+  // Typed at once, within the pause: dropped, so the wait goes on.
+  session.Send("x");
+  EXPECT_FALSE(session.screen().cursor_visible());
+  EXPECT_FALSE(session.WaitExit(std::chrono::milliseconds(600)).exited)
+      << "a key typed during the pause ended the wait";
+  EXPECT_FALSE(session.screen().cursor_visible()) << "the cursor is shown during the wait";
+  session.Send("q");
+  ExpectEnded(session, 0);
+}
+
+TEST_F(InteractiveE2e, ControlAndLoneHighBytesAreShownAsTheirGlyphs) {
+  // Ctrl-A is the smiling face; lone bytes 128 and 254, which begin no UTF-8 character, are
+  // Ç and the small square.
+  session.Send(
+      "A\x01"
+      "B");
+  session.Send("\x80");
+  session.Send("\xFE");
+  ASSERT_TRUE(session.WaitForText(8,
+                                  ".SIT to Convert: A\u263A"
+                                  "B\u00C7\u25A0"))
+      << session.Dump();
+  EXPECT_EQ(session.cursor_column(), 23);
+}
+
+TEST_F(InteractiveE2e, HomeThenEndOnAnAnswerThatFillsItsRowKeepsEveryCharacter) {
+  // 63 bytes after the 17 of the prompt reach column 80.
+  const std::string answer = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz_";
+  session.Send(answer);
+  ASSERT_TRUE(session.WaitUntil([&] { return session.cursor_row() == 9; })) << session.Dump();
+  session.Send("\x1b[H");
+  ASSERT_TRUE(session.WaitUntil([&] { return session.cursor_column() == 18; })) << session.Dump();
+  EXPECT_EQ(session.cursor_row(), 8);
+  session.Send("\x1b[F");
+  ASSERT_TRUE(session.WaitUntil([&] { return session.cursor_row() == 9; })) << session.Dump();
+  EXPECT_EQ(session.cursor_column(), 1);
+  // Whatever comes late is in by now.
+  session.WaitUntil([] { return false; }, std::chrono::milliseconds(100));
+  EXPECT_EQ(session.RowBytes(8), kPrompt + answer) << session.Dump();
+  EXPECT_EQ(session.RowBytes(9), Padded(""));
+}
+
+TEST(SilentTerminalE2e, CtrlJAsTheFirstKeyIsNoEnter) {
+  // A terminal that never answers where its cursor is, so that the first byte the run reads is
+  // the key: only a line feed typed before the run is Enter.
+  FiveArchives run([](PtyOptions& options) { options.hold_answers = true; });
+  PtySession& session = run.session;
+  ASSERT_TRUE(WaitForPrompt(session, 24)) << session.Dump();
+  session.Send("\n");
+  EXPECT_FALSE(session.WaitExit(std::chrono::milliseconds(400)).exited) << session.Dump();
+  session.Send("sans\r");
+  ExpectEnded(session, 0);
+  EXPECT_TRUE(ReadBytes(run.dir / "fixed.sit") == RepairedBytes(PatternBytes(2500)));
+}
+
 TEST(RedirectedInputE2e, AnswerFromAFileRepairs) {
   FiveArchives run([](PtyOptions& options) {
     WriteBytes(options.cwd + "/answer.txt", "zapf\n");
@@ -148,4 +208,20 @@ TEST(RedirectedInputE2e, DevNullEndsOnTheFailureScreen) {
 }
 
 }  // namespace
+TEST(RedirectedInputE2e, EnterAloneWritesNoFileNameEnteredToRedirectedOutput) {
+  FiveArchives run([](PtyOptions& options) {
+    WriteBytes(options.cwd + "/answer.txt", "\n");
+    options.stdin_path = options.cwd + "/answer.txt";
+    options.stdout_path = options.cwd + "/out.txt";
+  });
+  ExpectEnded(run.session, 0);
+  std::string title;
+  for (const std::string& row : TitleScreenRows()) title += row + "\r\n";
+  const std::string out = ReadBytes(run.dir / "out.txt");
+  const std::string expected = ".SIT to Convert: \r\n\r\nNo file name entered.\r\n" + title;
+  ASSERT_GE(out.size(), expected.size()) << out;
+  EXPECT_EQ(out.substr(out.size() - expected.size()), expected) << out;
+  EXPECT_FALSE(std::filesystem::exists(run.dir / "fixed.sit"));
+}
+
 }  // namespace kelmar::testing

@@ -116,6 +116,15 @@ TEST(NamesE2e, CodePage437NamesRepairInEitherCase) {
   ExpectRepairAtThePrompt(dir.path(), "\u00FCBER    .SIT", "\u00DCber", input);
 }
 
+TEST(NamesE2e, TheFirstHighByteOfCodePage437IsANameCharacter) {
+  // Ç is byte 128, ç its lower case.
+  TempDir dir;
+  const std::string input = PatternBytes(1200);
+  WriteBytes(dir / "\u00C7ava.sit", input);
+  ExpectRepairAtThePrompt(dir.path(), "\u00C7AVA    .SIT", "\u00E7ava", input);
+  ExpectRepair(dir.path(), {"\u00C7AVA"}, input);
+}
+
 TEST(NamesE2e, AnAliasHoldsStillWhenANewerFileArrives) {
   TempDir dir;
   const std::string first = PatternBytes(1200);

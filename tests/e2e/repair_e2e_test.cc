@@ -40,6 +40,59 @@ TEST(RepairE2e, ClosedStandardStreamsWithNoTerminalLeaveTheRepairIntact) {
   }
 }
 
+TEST(RepairE2e, ANewOutputGetsTheModeOfANewFile) {
+  struct Case {
+    mode_t umask;
+    mode_t mode;
+  };
+  for (const Case& c : {Case{022, 0644}, Case{077, 0600}, Case{0, 0666}}) {
+    SCOPED_TRACE(c.umask);
+    TempDir dir;
+    WriteBytes(dir / "FONTS.SIT", PatternBytes(3000));
+    // The program inherits the umask; the test's own is put back at once.
+    const mode_t before = umask(c.umask);
+    PtySession session(InDirectory(dir.path(), {"FONTS"}));
+    umask(before);
+    ExpectEnded(session, 0);
+    struct stat made {};
+    ASSERT_EQ(stat((dir / "fixed.sit").c_str(), &made), 0);
+    EXPECT_EQ(made.st_mode & 07777, c.mode);
+  }
+}
+
+TEST(RepairE2e, ClosedStandardStreamsAreOpenedOnDevNull) {
+  // Written to a closed output, --version would fail.
+  for (const std::vector<int>& closed : {std::vector<int>{1}, std::vector<int>{0, 1, 2}}) {
+    SCOPED_TRACE(::testing::PrintToString(closed));
+    TempDir dir;
+    ExitStatus status = RunWithoutTerminal({"--version"}, dir.path(), closed);
+    EXPECT_TRUE(status.exited);
+    EXPECT_EQ(status.code, 0);
+  }
+  // With output or errors closed, the run goes on with /dev/null in their place; the answer's
+  // echo is on the terminal either way.
+  for (int fd : {1, 2}) {
+    SCOPED_TRACE(fd);
+    FiveArchives run([fd](PtyOptions& options) { options.closed = {fd}; });
+    PtySession& session = run.session;
+    // The run has the terminal in raw mode, and its echo shows the answer.
+    ASSERT_TRUE(session.WaitUntil([&] { return (session.Settings().c_lflag & ICANON) == 0; }));
+    session.Send("sans");
+    ASSERT_TRUE(session.WaitUntil([&] { return RowWith(session, "sans") != 0; })) << session.Dump();
+    const std::string link = "/proc/" + std::to_string(session.pid()) + "/fd/" + std::to_string(fd);
+    std::error_code error;
+    EXPECT_EQ(std::filesystem::read_symlink(link, error), "/dev/null") << error.message();
+    session.Send("\r");
+    ExpectEnded(session, 0);
+    EXPECT_TRUE(ReadBytes(run.dir / "fixed.sit") == RepairedBytes(PatternBytes(2500)));
+  }
+  // With input closed, the answer comes from /dev/null: it ends at once, as an empty file does.
+  FiveArchives run([](PtyOptions& options) { options.closed = {0}; });
+  ExpectEnded(run.session, 1);
+  ExpectFailureScreen(run.session);
+  EXPECT_FALSE(std::filesystem::exists(run.dir / "fixed.sit"));
+}
+
 TEST(RepairE2e, LongLinuxNameIsReachedByItsAlias) {
   TempDir dir;
   const std::string input = PatternBytes(3000);

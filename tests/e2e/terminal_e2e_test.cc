@@ -1,5 +1,6 @@
 #include <signal.h>
 
+#include <cstring>
 #include <regex>
 #include <thread>
 
@@ -236,4 +237,36 @@ TEST(TerminalE2e, ACommandLineRunNeverAsksWhereTheCursorIs) {
 }
 
 }  // namespace
+TEST(TerminalE2e, ACrashGivesTheTerminalBackBeforeTheProcessDies) {
+  for (int signal_number : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL}) {
+    SCOPED_TRACE(strsignal(signal_number));
+    FiveArchives run;
+    PtySession& session = run.session;
+    ASSERT_TRUE(WaitForPrompt(session, 8)) << session.Dump();
+    session.Kill(signal_number);
+    ExitStatus status = session.WaitExit();
+    EXPECT_FALSE(status.exited);
+    EXPECT_EQ(status.signal, signal_number) << "it died of the same signal";
+    EXPECT_TRUE(SameSettings(session.Settings(), session.settings_before()));
+    EXPECT_TRUE(session.screen().cursor_visible());
+  }
+}
+
+TEST(TerminalE2e, AnEraseByteOfItsOwnIsBackspace) {
+  // stty erase ^_: that byte is Backspace, and DEL a character like any other.
+  FiveArchives run([](PtyOptions& options) { options.erase = 0x1f; });
+  PtySession& session = run.session;
+  ASSERT_TRUE(WaitForPrompt(session, 8)) << session.Dump();
+  session.Send("sansx");
+  session.Send("\x1f");
+  ASSERT_TRUE(session.WaitUntil([&] {
+    return session.RowBytes(8) == Padded(".SIT to Convert: sans");
+  })) << session.Dump();
+  session.Send("\x7f");
+  ASSERT_TRUE(session.WaitForText(8, ".SIT to Convert: sans\u2302")) << session.Dump();
+  session.Send("\x1f\r");
+  ExpectEnded(session, 0);
+  EXPECT_TRUE(ReadBytes(run.dir / "fixed.sit") == RepairedBytes(PatternBytes(2500)));
+}
+
 }  // namespace kelmar::testing

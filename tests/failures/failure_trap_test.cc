@@ -93,6 +93,17 @@ TEST(FailureTrap, ArmingWhileHandlingKeepsHandling) {
   EXPECT_EQ(second_target_runs, 1);
 }
 
+TEST(FailureTrap, AFailureHandledBeforeTheEndStepIsNotInHandDuringIt) {
+  FailureTrap before_any;
+  before_any.BeginEndStep();
+  EXPECT_EQ(before_any.ErrorNumber(), 0);
+  FailureTrap trap;
+  trap.SetFailureTrap([&] { trap.ContinueAfterFailure(); });
+  EXPECT_TRUE(trap.Take(Numbered(kFileNotFound)));
+  trap.BeginEndStep();
+  EXPECT_EQ(trap.ErrorNumber(), 0);
+}
+
 TEST(FailureTrap, NothingIsTrappedDuringTheEndStep) {
   FailureTrap trap;
   trap.SetFailureTrap([&] { trap.ContinueAfterFailure(); });

@@ -108,6 +108,13 @@ TEST(DirectoryNames, KeepsCodePage437Characters) {
          "e",
          "STRA\xE1"
          "E"}}},
+      {"the first high byte, 128, is a name character",
+       {"\xC3\x87"
+        "ava.sit"},
+       {{"\xC3\x87"
+         "ava.sit",
+         "\x80"
+         "AVA.SIT"}}},
       {"two names that differ in code page 437 case collide",
        {"\xC3\xBC"
         "ber.sit",

@@ -425,6 +425,14 @@ TEST_F(FileTableTest, OpenFailsInTheOrderOfItsSteps) {
   EXPECT_EQ(table_.LinuxPathOf(1), dir_ / "taken.sit");
 }
 
+TEST_F(FileTableTest, TheLastFileNumberIs255) {
+  WriteFile("edge.sit", "abc");
+  table_.OpenFile("edge.sit", 255, OpenMode::kBinaryRead);
+  EXPECT_EQ(table_.FileLength(255), 3);
+  table_.CloseFile({255});
+  EXPECT_FAILURE(table_.FileLength(255), kBadFileNameOrNumber);
+}
+
 TEST_F(FileTableTest, TransfersNeedAnOpenFileInABinaryMode) {
   WriteFile("out.sit", "contents");
   table_.OpenFile("out.sit", 2, OpenMode::kOutput);

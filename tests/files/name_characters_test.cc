@@ -40,6 +40,7 @@ TEST(CaseVariants, EverySpellingThatFoldsAlike) {
   EXPECT_EQ(CaseVariants("a1B", 16), (Spellings{"a1B", "a1b", "A1B", "A1b"}));
   EXPECT_EQ(CaseVariants("\xC3\xBC", 16), (Spellings{"\xC3\xBC", "\xC3\x9C"}));  // ü Ü
   EXPECT_EQ(CaseVariants("\xC3\xA2", 16), (Spellings{"\xC3\xA2"}));              // â: no pair
+  EXPECT_EQ(CaseVariants("\xC3\x87", 16), (Spellings{"\xC3\x87", "\xC3\xA7"}));  // Ç ç: byte 128
   EXPECT_EQ(CaseVariants("\x81", 16), (Spellings{"\x81"}));                      // a stray byte
   EXPECT_EQ(CaseVariants("_-1", 16), (Spellings{"_-1"}));
   EXPECT_EQ(CaseVariants("", 16), (Spellings{""}));

@@ -47,6 +47,12 @@ struct Keyboard {
         out += "<LF>";
       } else if (key->key == Key::kBeep) {
         out += "<Beep>";
+      } else if (key->key == Key::kLeft) {
+        out += "<Left>";
+      } else if (key->key == Key::kEscape) {
+        out += "<Esc>";
+      } else if (key->key == Key::kCtrlRight) {
+        out += "<Ctrl-Right>";
       } else {
         out += "<other>";
       }
@@ -247,6 +253,33 @@ TEST(KeyReader, ADumbTerminalsTypedBytesComeThroughItsSetAndPipedOnesAsTheyAre) 
   }
 }
 
+TEST(KeyReader, ACharacterCodePage437LacksIsOneQuestionMark) {
+  Keyboard k;
+  // U+07FF, the last of two bytes; U+0800, the first of three.
+  k.terminal.TypeLater(
+      "\xDF\xBF"
+      "a\xE0\xA0\x80"
+      "b\r");
+  EXPECT_EQ(k.Keys(), "?a?b<Enter>");
+}
+
+TEST(KeyReader, AStrayContinuationByteAfterACharacterIsACharacterOfItsOwn) {
+  Keyboard k;
+  k.terminal.TypeLater("\xC3\xA9\x80x\r");
+  EXPECT_EQ(k.Keys(), "\x82\x80x<Enter>");
+}
+
+TEST(KeyReader, WithNoReportOwedTheEndTakesNoKeysFromTheShell) {
+  Keyboard k;
+  k.terminal.TypeAt(5, "\x1b[3;4R");
+  ASSERT_TRUE(k.keys.AskCursorPosition());
+  // Typed for the shell as the run ends.
+  k.terminal.TypeAt(50, "ls\r");
+  k.keys.CollectOwedReport();
+  EXPECT_EQ(k.terminal.unread(), "ls\r");
+  EXPECT_LT(k.terminal.NowMs(), 50);
+}
+
 TEST(KeyReader, TheEndWaitTakesOneKeyOfARepeatingOne) {
   Keyboard k;
   k.terminal.Type("typed ahead");
@@ -273,6 +306,57 @@ TEST(KeyReader, TheEndWaitPausesOnTheTerminalsClockAndDropsWhatComesMeanwhile) {
   EXPECT_EQ(k.terminal.discarded(), "abc");
   EXPECT_GE(k.terminal.NowMs(), 250);
   EXPECT_EQ(k.terminal.unread(), "") << "the key after the pause ends the wait";
+}
+
+TEST(KeyReader, ASequenceSplitByTheLinkIsOneKey) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<long long, const char*>> arrivals;  // at what time, which bytes
+    std::string keys;
+  };
+  // Over ssh the bytes of one key can arrive some milliseconds apart.
+  const Case kCases[] = {
+      {"Esc, then [D 15 ms later", {{0, "\x1b"}, {15, "[D"}, {20, "x\r"}}, "<Left>x<Enter>"},
+      {"Esc [, then D", {{0, "\x1b["}, {15, "D"}, {20, "\r"}}, "<Left><Enter>"},
+      {"Esc [ 1 ; 5, then C", {{0, "\x1b[1;5"}, {30, "C"}, {40, "\r"}}, "<Ctrl-Right><Enter>"},
+      {"a lone Esc stays Esc", {{0, "\x1b"}, {200, "[D\r"}}, "<Esc>[D<Enter>"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Keyboard k;
+    for (const auto& [at_ms, bytes] : c.arrivals) k.terminal.TypeAt(at_ms, bytes);
+    EXPECT_EQ(k.Keys(), c.keys);
+  }
+}
+
+TEST(KeyReader, TheEndWaitDropsKeysTheReaderHolds) {
+  Keyboard k;
+  // Typed while the run asked where the cursor stands: the reader keeps them.
+  k.terminal.TypeAt(5, "ab");
+  k.terminal.TypeAt(20, "\x1b[3;4R");
+  ASSERT_TRUE(k.keys.AskCursorPosition());
+  k.terminal.TypeLater("z");
+  k.keys.WaitForOneKey(std::chrono::milliseconds(250));
+  EXPECT_EQ(k.terminal.blocking_reads(), 1) << "a key held from before the wait ended it";
+  EXPECT_EQ(k.terminal.unread(), "");
+  EXPECT_FALSE(k.keys.KeyWaiting());
+}
+
+TEST(KeyReader, RedirectedLinesEndAtALineFeedOrACarriageReturnEachWithItsByte) {
+  FakeTerminal terminal(ConsoleStart{.rows = 25, .cursor_row = 1, .input_redirected = true});
+  Console console(kStart);
+  ConsoleOutput output(console, false);
+  Display display(output, terminal);
+  KeyReader keys(terminal, display);
+  terminal.Type("a\nb\r\n\n");
+  const std::vector<KeyPress> expected = {{Key::kCharacter, 'a'},
+                                          {Key::kEnter, 10},
+                                          {Key::kCharacter, 'b'},
+                                          {Key::kEnter, 13},
+                                          {Key::kEnter, 10}};
+  std::vector<KeyPress> got;
+  while (std::optional<KeyPress> key = keys.ReadKey()) got.push_back(*key);
+  EXPECT_EQ(got, expected);
 }
 
 TEST(KeyReader, RedirectedInputEnds) {

@@ -94,6 +94,10 @@ TEST(DecodeKey, SingleBytes) {
       {"\x7f", true, 8, Byte(Key::kCharacter, 127)},  // erase is Ctrl-H: 127 is typed
       {"\x08", true, 127, Byte(Key::kBackspace, 8)},
       {"\x08", true, 8, Byte(Key::kBackspace, 8)},
+      // An erase byte of its own (stty erase ^_): that byte is Backspace, 127 is typed.
+      {"\x1f", true, 0x1f, Byte(Key::kBackspace, 0x1f)},
+      {"\x7f", true, 0x1f, Byte(Key::kCharacter, 127)},
+      {"\x08", true, 0x1f, Byte(Key::kBackspace, 8)},
       {std::string(1, '\0'), true, 0, Byte(Key::kCharacter, 0)},  // erase disabled
       {"\x03", false, kErase, Byte(Key::kBreak, 3)},
       {"\x14", true, kErase, Byte(Key::kFunctionKeyLine, 20)},
@@ -130,8 +134,16 @@ TEST(DecodeKey, CsiCursorKeys) {
       {"\033[1;3D", true, kErase, Seq(Key::kLeft, 6)},
       {"\033[1;4D", true, kErase, Seq(Key::kLeft, 6)},
       {"\033[1;7C", true, kErase, Seq(Key::kCtrlRight, 6)},
+      // The highest modifier, Shift, Alt, Ctrl and Meta together, is taken.
+      {"\033[1;16D", true, kErase, Seq(Key::kCtrlLeft, 7)},
+      {"\033[1;16C", true, kErase, Seq(Key::kCtrlRight, 7)},
+      {"\033[4;16~", true, kErase, Seq(Key::kCtrlEnd, 7)},
       {"\033[5C", true, kErase, Seq(Key::kCtrlRight, 4)},  // modifier alone
-      {"\033[1;5H", true, kErase, Seq(Key::kBeep, 6)},     // Ctrl-Home
+      // A modifier of 0, or one left out, is none.
+      {"\033[0C", true, kErase, Seq(Key::kRight, 4)},
+      {"\033[1;C", true, kErase, Seq(Key::kRight, 5)},
+      {"\033[1;0D", true, kErase, Seq(Key::kLeft, 6)},
+      {"\033[1;5H", true, kErase, Seq(Key::kBeep, 6)},  // Ctrl-Home
       {"\033[1;2H", true, kErase, Seq(Key::kHome, 6)},
       {"\033[1;5F", true, kErase, Seq(Key::kCtrlEnd, 6)},
       {"\033[1;3F", true, kErase, Seq(Key::kEnd, 6)},
@@ -172,11 +184,16 @@ TEST(DecodeKey, FunctionKeys) {
       {"\033[23~", true, kErase, Seq(Key::kFunctionKey, 5)},
       {"\033[24~", true, kErase, Seq(Key::kFunctionKey, 5)},
       {"\033[24;2~", true, kErase, Seq(Key::kBeep, 7)},
+      {"\033[24;1~", true, kErase, Seq(Key::kFunctionKey, 7)},
+      {"\033[24;0~", true, kErase, Seq(Key::kFunctionKey, 7)},
       {"\033[15;5~", true, kErase, Seq(Key::kBeep, 7)},
       {"\033[17;3~", true, kErase, Seq(Key::kBeep, 7)},
       {"\033[16~", true, kErase, Seq(Key::kIgnored, 5)},  // gaps of the numbering
       {"\033[22~", true, kErase, Seq(Key::kIgnored, 5)},
-      {"\033[25~", true, kErase, Seq(Key::kBeep, 5)},        // F13, sent for a shifted F key
+      {"\033[25~", true, kErase, Seq(Key::kBeep, 5)},  // F13, sent for a shifted F key
+      {"\033[31~", true, kErase, Seq(Key::kBeep, 5)},  // F17
+      {"\033[34~", true, kErase, Seq(Key::kBeep, 5)},  // F20, the last of them
+      {"\033[35~", true, kErase, Seq(Key::kIgnored, 5)},
       {"\033[1;2P", true, kErase, Seq(Key::kBeep, 6)},       // xterm Shift-F1
       {"\033[1;5S", true, kErase, Seq(Key::kBeep, 6)},       // xterm Ctrl-F4
       {"\033[[A", true, kErase, Seq(Key::kFunctionKey, 4)},  // Linux console F1
@@ -253,11 +270,21 @@ TEST(DecodeKey, UnfinishedAndUnknownSequences) {
       {"\033[?1hq", true, kErase, Seq(Key::kIgnored, 5)},
       {"\033[24;1R", true, kErase, Seq(Key::kIgnored, 7)},  // a late cursor report
       {"\033[1;17A", true, kErase, Seq(Key::kIgnored, 7)},  // no such modifier
+      {"\033[1;17D", true, kErase, Seq(Key::kIgnored, 7)},
+      {"\033[3;17~", true, kErase, Seq(Key::kIgnored, 7)},
       {"\033[1:5A", true, kErase, Seq(Key::kIgnored, 6)},
+      // Private parameters ("<", "=", ">", "?") are no numbers: 12 and 14 taken as digits would
+      // make these Right with modifiers and F4.
+      {"\033[<C", true, kErase, Seq(Key::kIgnored, 4)},
+      {"\033[>~", true, kErase, Seq(Key::kIgnored, 4)},
       {"\033[1;2;3A", true, kErase, Seq(Key::kIgnored, 8)},
       {"\033[ q", true, kErase, Seq(Key::kIgnored, 4)},  // with an intermediate
       {"\033[200~pasted", true, kErase, Seq(Key::kIgnored, 6)},
       {"\033[99999999~", true, kErase, Seq(Key::kIgnored, 11)},
+      // Parameters too long to hold are no key, whatever they would come to in 32 bits:
+      // 2^32 + 1 and 2^32 + 5.
+      {"\033[4294967297~", true, kErase, Seq(Key::kIgnored, 13)},
+      {"\033[1;4294967301D", true, kErase, Seq(Key::kIgnored, 15)},
       {"\033[~", true, kErase, Seq(Key::kIgnored, 3)},
       {"\033[E", true, kErase, Seq(Key::kIgnored, 3)},
       {"\033Oz", true, kErase, Seq(Key::kIgnored, 3)},
@@ -266,6 +293,8 @@ TEST(DecodeKey, UnfinishedAndUnknownSequences) {
       {"\033[1;5\r", false, kErase, Seq(Key::kIgnored, 5)},
       {"\033O5\x03", false, kErase, Seq(Key::kIgnored, 3)},
       {"\033[\033", false, kErase, Seq(Key::kIgnored, 2)},
+      {"\033[\x7f", false, kErase, Seq(Key::kIgnored, 2)},  // DEL is Backspace, next
+      {"\033[1\x7f", false, kErase, Seq(Key::kIgnored, 3)},
   });
 }
 

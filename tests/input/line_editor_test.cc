@@ -103,6 +103,7 @@ TEST(LineEditor, DeletingKeys) {
       {"Backspace in the middle", Script({"abcd", Key::kLeft, Key::kBackspace}), "abd", 2},
       {"Backspace at 0 deletes under the cursor", Script({"abc", Key::kHome, Key::kBackspace}),
        "bc", 0},
+      {"Backspace at 0 of one character", Script({"a", Key::kHome, Key::kBackspace}), "", 0},
       {"Backspace on nothing", Script({Key::kBackspace}), "", 0},
       {"Del in the middle", Script({"abcd", Key::kHome, Key::kDelete}), "bcd", 0},
       {"Del at the end", Script({"abc", Key::kDelete}), "abc", 3},

@@ -74,6 +74,23 @@ TEST(InputLine, TypedAnswersAndTheirEcho) {
        "my file",
        ".SIT to Convert: \"my file\""},
       {"Ctrl-J does nothing at the keyboard", {"ab\ncd\r"}, "abcd", ".SIT to Convert: abcd"},
+      {"control bytes are characters",
+       {"A\x01"
+        "B\r"},
+       "A\x01"
+       "B",
+       ".SIT to Convert: A\x01"
+       "B"},
+      {"lone high bytes are characters",
+       {"\x80"
+        "x\xFE\xFF"
+        "y\r"},
+       "\x80"
+       "x\xFE\xFF"
+       "y",
+       ".SIT to Convert: \x80"
+       "x\xFE\xFF"
+       "y"},
       {"a UTF-8 character becomes its code page 437 byte",
        {"caf\xC3\xA9\r"},
        "caf\x82",
@@ -122,6 +139,39 @@ TEST(InputLine, TheCursorNeverRestsInTheRowFullState) {
   EXPECT_EQ(p.console.RowText(2), Padded(""));
   // Enter came with the cursor on row 2, column 1: the line end leaves it on row 3.
   EXPECT_EQ(p.console.cursor().row, 3);
+}
+
+TEST(InputLine, HomeThenEndOnAFullRowKeepsEveryCharacter) {
+  // 63 bytes of answer after the 17 of the prompt reach column 80.
+  const std::string answer = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz_";
+  struct Case {
+    int start_row;
+    int row;        // of the prompt while the answer is edited
+    int final_row;  // of the prompt after Enter
+  };
+  // On the last text row the answer's end scrolls the prompt up a row, and Enter one more.
+  for (const Case& c : {Case{1, 1, 1}, Case{24, 23, 22}}) {
+    const int row = c.row;
+    SCOPED_TRACE(c.start_row);
+    Prompt p(c.start_row);
+    p.terminal.TypeLater(answer);
+    p.terminal.TypeLater("\x1b[H");  // Home
+    p.terminal.TypeLater("\x1b[F");  // End
+    p.terminal.TypeLater("\r");
+    p.terminal.set_on_blocking_read([&](int reads) {
+      if (reads == 3) {  // after Home
+        EXPECT_EQ(p.console.cursor().row, row);
+        EXPECT_EQ(p.console.cursor().column, 18);
+      }
+      if (reads != 4) return;  // after End
+      EXPECT_EQ(p.console.RowText(row), kPrompt + answer) << DumpScreen(p.console);
+      EXPECT_EQ(p.console.cursor().row, row + 1);
+      EXPECT_EQ(p.console.cursor().column, 1);
+    });
+    EXPECT_EQ(p.input.InputLine(kPrompt), answer);
+    EXPECT_EQ(p.terminal.blocking_reads(), 4);
+    EXPECT_EQ(p.console.RowText(c.final_row), kPrompt + answer) << DumpScreen(p.console);
+  }
 }
 
 TEST(InputLine, LongAnswerOnTheLastTextRowScrolls) {

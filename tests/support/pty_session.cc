@@ -40,7 +40,7 @@ PtySession::PtySession(const PtyOptions& options) : emulator_(options.rows, opti
   cooked.c_lflag = ISIG | ICANON | ECHO | ECHOE | ECHOK | IEXTEN | ECHOCTL | ECHOKE;
   cooked.c_cc[VINTR] = 3;
   cooked.c_cc[VQUIT] = 28;
-  cooked.c_cc[VERASE] = 127;
+  cooked.c_cc[VERASE] = options.erase;
   cooked.c_cc[VKILL] = 21;
   cooked.c_cc[VEOF] = 4;
   cooked.c_cc[VMIN] = 1;
@@ -82,6 +82,7 @@ PtySession::PtySession(const PtyOptions& options) : emulator_(options.rows, opti
     dup2(out, STDOUT_FILENO);
     dup2(slave_, STDERR_FILENO);
     close(master_);
+    for (int fd : options.closed) close(fd);
     if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
     setenv("TERM", options.term.c_str(), 1);
     setenv("LC_ALL", options.locale.c_str(), 1);

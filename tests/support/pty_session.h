@@ -4,6 +4,7 @@
 #include <termios.h>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -29,6 +30,8 @@ struct PtyOptions {
   std::string term = "xterm";              // TERM in the program's environment
   std::function<void()> in_child;          // runs in the child right before the program: limits
   std::function<void(struct termios&)> adjust_settings;  // the terminal's settings before the start
+  std::uint8_t erase = 127;                              // the terminal's erase byte (stty erase)
+  std::vector<int> closed;  // standard descriptors the program starts without
 };
 
 /// How the program ended.
@@ -77,6 +80,8 @@ class PtySession {
   /// How many bytes wait in the terminal's input, unread: what a shell
   /// would read next.
   int PendingInput() const;
+  /// The program's process.
+  pid_t pid() const { return pid_; }
   /// Every byte the program wrote to the terminal so far.
   const std::string& output() const { return output_; }
 

@@ -1,0 +1,112 @@
+#include "console/terminal.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/time.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+
+namespace kelmar {
+namespace {
+
+TEST(PosixTerminal, AWriteCutShortByASignalGoesOnWhereItStopped) {
+  // A resize or a continue interrupts a long write after part of it went; the rest must follow.
+  // The pattern's period of 23 bytes does not divide the pipe's size, so bytes sent again from
+  // the start would show.
+  std::string bytes;
+  for (int i = 0; i < (1 << 20); ++i) bytes += static_cast<char>('a' + i % 23);
+  int pipe_fds[2];
+  ASSERT_EQ(pipe(pipe_fds), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // No controlling terminal, so the run has no screen to take; standard output is the pipe.
+    setsid();
+    close(pipe_fds[0]);
+    dup2(pipe_fds[1], STDOUT_FILENO);
+    close(pipe_fds[1]);
+    const int null = open("/dev/null", O_RDONLY);
+    dup2(null, STDIN_FILENO);
+    struct sigaction interrupt {};
+    interrupt.sa_handler = +[](int) {};  // without SA_RESTART: a blocked write returns early
+    sigemptyset(&interrupt.sa_mask);
+    sigaction(SIGALRM, &interrupt, nullptr);
+    const itimerval often{{0, 200}, {0, 200}};
+    setitimer(ITIMER_REAL, &often, nullptr);
+    {
+      PosixTerminal terminal;
+      terminal.WriteOutput(bytes);
+    }
+    _exit(0);
+  }
+  close(pipe_fds[1]);
+  std::string got;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = read(pipe_fds[0], buffer, sizeof buffer);
+    if (n <= 0) break;
+    got.append(buffer, static_cast<std::size_t>(n));
+    usleep(50);  // a slow reader, so that the writer blocks often
+  }
+  close(pipe_fds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(got.size(), bytes.size());
+  EXPECT_TRUE(got == bytes) << "the bytes differ first at " << [&] {
+    std::size_t i = 0;
+    while (got[i] == bytes[i]) ++i;
+    return i;
+  }();
+}
+
+// The size PosixTerminal reads from a pseudo-terminal of `rows` x `columns` on standard output,
+// as rows * 1000 + columns, from a child of its own.
+int SizeSeenOn(unsigned short rows, unsigned short columns) {
+  int pipe_fds[2];
+  if (pipe(pipe_fds) != 0) return -1;
+  const pid_t child = fork();
+  if (child < 0) return -1;
+  if (child == 0) {
+    setsid();
+    close(pipe_fds[0]);
+    int master = -1;
+    int slave = -1;
+    struct winsize size {};
+    size.ws_row = rows;
+    size.ws_col = columns;
+    if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) _exit(1);
+    dup2(slave, STDIN_FILENO);
+    dup2(slave, STDOUT_FILENO);
+    int seen = 0;
+    {
+      PosixTerminal terminal;
+      const TerminalSize got = terminal.Size();
+      seen = got.rows * 1000 + got.columns;
+    }
+    if (write(pipe_fds[1], &seen, sizeof seen) != sizeof seen) _exit(1);
+    _exit(0);
+  }
+  close(pipe_fds[1]);
+  int seen = -1;
+  if (read(pipe_fds[0], &seen, sizeof seen) != sizeof seen) seen = -1;
+  close(pipe_fds[0]);
+  waitpid(child, nullptr, 0);
+  return seen;
+}
+
+TEST(PosixTerminal, TakesTheTerminalsSizeDownToOneCell) {
+  EXPECT_EQ(SizeSeenOn(30, 100), 30100);
+  EXPECT_EQ(SizeSeenOn(24, 80), 24080);
+  EXPECT_EQ(SizeSeenOn(1, 1), 1001);
+  // A terminal that reports no size is taken as the screen's.
+  EXPECT_EQ(SizeSeenOn(0, 0), 25080);
+}
+
+}  // namespace
+}  // namespace kelmar
