@@ -65,6 +65,7 @@ class Tap : public kelmar::Terminal {
   explicit Tap(kelmar::Terminal& inner) : inner_(inner) {}
   bool input_redirected() const override { return inner_.input_redirected(); }
   bool output_redirected() const override { return inner_.output_redirected(); }
+  bool input_typed() const override { return inner_.input_typed(); }
   // Nothing to draw: the key names go straight to standard output.
   bool has_screen() const override { return false; }
   kelmar::TerminalSize Size() const override { return inner_.Size(); }
