@@ -238,6 +238,21 @@ TEST(ScreenRenderer, TheTerminalsOwnLinesReachTheScrollbackBeforeALongOutput) {
   }
 }
 
+TEST(ScreenRenderer, AClearAsTheFirstUseKeepsTheTerminalsOwnLinesInTheScrollback) {
+  // The run starts on the last row of a full terminal, and clears first (the title screen).
+  std::string before;
+  for (int row = 1; row <= 24; ++row) before += "history " + std::to_string(row) + "\r\n";
+  Mirror m({.rows = 25, .cursor_row = 25, .cursor_column = 1}, {25, 80}, before);
+  m.console.ClearScreen();
+  m.Flush();
+  m.output.PrintLine("title");
+  m.Flush();
+  EXPECT_EQ(m.emulator.RowUtf8(1).substr(0, 6), "title ");
+  std::vector<std::string> expected;
+  for (int row = 1; row <= 24; ++row) expected.push_back("history " + std::to_string(row));
+  EXPECT_EQ(m.emulator.scrollback(), expected) << m.emulator.Dump();
+}
+
 TEST(ScreenRenderer, AWindowSlidingDownScrollsTheTerminalsOwnLinesAway) {
   // 80 x 10, the run starting on the last row below nine lines of the shell's: as the output
   // moves the cursor down the screen, the window follows and the shell's lines scroll into the
