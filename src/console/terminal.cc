@@ -272,6 +272,8 @@ PosixTerminal::~PosixTerminal() {
   give_back.wake_fd = -1;
   give_back.screen_fd = -1;
   give_back.settings_fd = -1;
+  // Each is -1 or above 2 (the standard descriptors are open from the start), so a test of
+  // "> 0" would do as well: nothing to tell apart.
   if (wake_read_ >= 0) close(wake_read_);
   if (wake_write_ >= 0) close(wake_write_);
   if (tty_fd_ >= 0) close(tty_fd_);
@@ -322,6 +324,7 @@ InputByte PosixTerminal::ReadInput(long long deadline_ms) {
     p[0].events = POLLIN;
     p[1].fd = wake_read_;
     p[1].events = POLLIN;
+    // The pipe is -1 or above 2, as in the destructor: ">= 0" and "> 0" are the same test.
     int n = poll(p, wake_read_ >= 0 ? 2 : 1, timeout);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return {InputByte::Status::kEnd, 0};
