@@ -5,13 +5,17 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <stdexcept>
+#include <string>
 
 namespace kelmar::testing {
 namespace {
@@ -25,7 +29,52 @@ void WriteAll(int fd, std::string_view bytes) {
   }
 }
 
+// Whether a user other than the owner may run `path`: each folder on the way searchable by
+// others, and the file executable by them.
+bool OthersMayRun(const std::filesystem::path& path) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0 || (info.st_mode & S_IXOTH) == 0) return false;
+  for (std::filesystem::path folder = path.parent_path();; folder = folder.parent_path()) {
+    if (stat(folder.c_str(), &info) != 0 || (info.st_mode & S_IXOTH) == 0) return false;
+    if (folder == folder.root_path()) return true;
+  }
+}
+
+// The program as any user may run it. A build folder below a private home (as /root is) is
+// out of another user's reach, so the tests that run as one get a copy in a folder of its own
+// below the temporary folder, named by the build's size and time so that it is made once.
+std::string ReachableProgram() {
+  const std::filesystem::path built = KELMAR_BINARY_PATH;
+  if (OthersMayRun(built)) return built;
+  struct stat info {};
+  if (stat(built.c_str(), &info) != 0) return built;
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() /
+      ("kelmar-test-program-" + std::to_string(info.st_size) + "-" +
+       std::to_string(info.st_mtim.tv_sec) + "-" + std::to_string(info.st_mtim.tv_nsec));
+  const std::filesystem::path copy = folder / "kelmar";
+  if (OthersMayRun(copy)) return copy;
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  std::filesystem::permissions(folder, std::filesystem::perms(0755), error);
+  // Copied beside, then renamed: two test processes making it at once both end with it whole.
+  const std::filesystem::path part = folder / ("kelmar." + std::to_string(getpid()));
+  std::filesystem::copy_file(built, part, std::filesystem::copy_options::overwrite_existing, error);
+  std::filesystem::permissions(part, std::filesystem::perms(0755), error);
+  std::filesystem::rename(part, copy, error);
+  return OthersMayRun(copy) ? copy.string() : built.string();
+}
+
 }  // namespace
+
+const std::string& ProgramPath() {
+  static const std::string path = ReachableProgram();
+  return path;
+}
+
+// Worked out when the tests load, in the process that runs them, and not first in a child
+// that has already given up root.
+[[maybe_unused]] const std::string& kProgramAtLoad = ProgramPath();
 
 PtySession::PtySession(const PtyOptions& options) : emulator_(options.rows, options.columns) {
   struct winsize size {};
@@ -65,7 +114,7 @@ PtySession::PtySession(const PtyOptions& options) : emulator_(options.rows, opti
   // echoes it, before the program has started.
   WriteAll(master_, options.typed_ahead);
 
-  std::vector<std::string> argv_storage = {KELMAR_BINARY_PATH};
+  std::vector<std::string> argv_storage = {ProgramPath()};
   argv_storage.insert(argv_storage.end(), options.args.begin(), options.args.end());
   pid_ = fork();
   if (pid_ < 0) throw std::runtime_error("fork failed");
@@ -223,7 +272,7 @@ struct termios PtySession::Settings() const {
 
 pid_t StartWithoutTerminal(const std::vector<std::string>& args, const std::string& cwd,
                            const std::vector<int>& closed) {
-  std::vector<std::string> argv_storage = {KELMAR_BINARY_PATH};
+  std::vector<std::string> argv_storage = {ProgramPath()};
   argv_storage.insert(argv_storage.end(), args.begin(), args.end());
   pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");

@@ -119,6 +119,9 @@ ExitStatus RunWithoutTerminal(const std::vector<std::string>& args, const std::s
                               const std::vector<int>& closed);
 
 /// Starts the program as RunWithoutTerminal does, without waiting; gives its process id.
+/// The program under test, where any user may run it.
+const std::string& ProgramPath();
+
 pid_t StartWithoutTerminal(const std::vector<std::string>& args, const std::string& cwd,
                            const std::vector<int>& closed = {});
 /// Waits for a process that StartWithoutTerminal started.
