@@ -89,6 +89,8 @@ int SizeSeenOn(unsigned short rows, unsigned short columns) {
       const TerminalSize got = terminal.Size();
       seen = got.rows * 1000 + got.columns;
     }
+    // The run closes only what it opened: the standard input stays open.
+    if (fcntl(STDIN_FILENO, F_GETFD) == -1) seen = -2;
     if (write(pipe_fds[1], &seen, sizeof seen) != sizeof seen) _exit(1);
     _exit(0);
   }
@@ -106,6 +108,44 @@ TEST(PosixTerminal, TakesTheTerminalsSizeDownToOneCell) {
   EXPECT_EQ(SizeSeenOn(1, 1), 1001);
   // A terminal that reports no size is taken as the screen's.
   EXPECT_EQ(SizeSeenOn(0, 0), 25080);
+}
+
+// The codeset PosixTerminal takes with LANG set to `lang` and no other locale variable, from a
+// child of its own.
+std::string CodesetSeenWith(const char* lang) {
+  int pipe_fds[2];
+  if (pipe(pipe_fds) != 0) return "no pipe";
+  const pid_t child = fork();
+  if (child < 0) return "no child";
+  if (child == 0) {
+    setsid();  // no screen to take
+    close(pipe_fds[0]);
+    unsetenv("LC_ALL");
+    unsetenv("LC_CTYPE");
+    setenv("LANG", lang, 1);
+    std::string codeset;
+    {
+      PosixTerminal terminal;
+      codeset = terminal.codeset();
+    }
+    if (write(pipe_fds[1], codeset.data(), codeset.size()) < 0) _exit(1);
+    _exit(0);
+  }
+  close(pipe_fds[1]);
+  std::string seen;
+  char buffer[256];
+  for (ssize_t n; (n = read(pipe_fds[0], buffer, sizeof buffer)) > 0;) {
+    seen.append(buffer, static_cast<std::size_t>(n));
+  }
+  close(pipe_fds[0]);
+  waitpid(child, nullptr, 0);
+  return seen;
+}
+
+TEST(PosixTerminal, ALocaleNamedButNotInstalledStillSaysUtf8ByItsName) {
+  EXPECT_EQ(CodesetSeenWith("xx_YY.UTF-8"), "UTF-8");
+  EXPECT_EQ(CodesetSeenWith("xx_YY.utf8"), "UTF-8");
+  EXPECT_EQ(CodesetSeenWith("xx_YY.ISO-8859-1"), "ANSI_X3.4-1968");
 }
 
 }  // namespace
