@@ -386,5 +386,21 @@ TEST_F(DosDriveTest, FindsFilesByTheirLinuxNames) {
   EXPECT_FALSE(drive.FindLinuxFile("../" + std::string(4100, 'x'), listings).has_value());
 }
 
+TEST(DosDrive, AFolderThatCannotBeListedNamesNothing) {
+  // The first listing is the working directory's, the second its subfolder's.
+  for (int nth : {1, 2}) {
+    SCOPED_TRACE(nth);
+    testing::FakeFileSystem file_system;
+    file_system.AddFile("/work/Long Name/Sub/Old Font.sit");
+    file_system.SetWorkingDirectory("/work/Long Name");
+    file_system.FailCall(testing::Call::kListDirectory, nth, EACCES, 10);
+    const DosDrive drive(file_system);
+    Listings listings;
+    EXPECT_FALSE(drive.FindLinuxFile("Sub/Old Font.sit", listings).has_value());
+    // The working directory's alias needs its parent's names.
+    EXPECT_EQ(drive.CurrentDirectory('C'), std::nullopt);
+  }
+}
+
 }  // namespace
 }  // namespace kelmar
