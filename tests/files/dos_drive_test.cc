@@ -191,6 +191,19 @@ TEST_F(DosDriveTest, ADeletedWorkingDirectoryCannotBeHad) {
   EXPECT_EQ(drive_.Resolve("\\x.sit").text, "C:\\X.SIT");
 }
 
+TEST(DosDrive, NoRelativeLinuxNameIsFoundWithoutAWorkingDirectory) {
+  testing::FakeFileSystem file_system;
+  file_system.AddFile("/x.sit");
+  file_system.AddFile("/work/x.sit");
+  file_system.SetWorkingDirectory("/work");
+  file_system.FailCall(testing::Call::kWorkingDirectory, 1, ENOENT);
+  const DosDrive drive(file_system);
+  Listings listings;
+  EXPECT_FALSE(drive.FindLinuxFile("x.sit", listings).has_value());
+  // A name from the root needs none.
+  EXPECT_TRUE(drive.FindLinuxFile("/work/x.sit", listings).has_value());
+}
+
 TEST_F(DosDriveTest, ResolvesAgainstDriveC) {
   const std::string base = drive_.CurrentDirectory('C').value();
   EXPECT_EQ(drive_.Resolve("Fixed.Sit").text, "C:\\" + base + "\\FIXED.SIT");
