@@ -181,6 +181,15 @@ TEST(Console, ClearScreenBlanksEverythingAndHomesTheCursor) {
   EXPECT_TRUE(s.console.known(25, 80));
 }
 
+TEST(Console, AStartOffTheScreenIsTakenAtItsNearestCell) {
+  Screen s(ConsoleStart{.rows = 25, .cursor_row = 0, .cursor_column = 0});
+  EXPECT_EQ(s.console.cursor().row, 1);
+  EXPECT_EQ(s.console.cursor().column, 1);
+  EXPECT_EQ(s.console.start().row, 1);
+  Screen far(ConsoleStart{.rows = 25, .cursor_row = 7, .cursor_column = 99});
+  EXPECT_EQ(far.console.cursor().column, kScreenColumns);
+}
+
 TEST(Console, StartingOnTheLastRowScrollsAtFirstUse) {
   Screen s(ConsoleStart{.rows = 25, .cursor_row = 25, .cursor_column = 1});
   EXPECT_EQ(s.console.cursor().row, 24);
