@@ -7,6 +7,7 @@
 #include <sys/ioctl.h>
 #include <sys/time.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <string>
@@ -146,6 +147,53 @@ TEST(PosixTerminal, ALocaleNamedButNotInstalledStillSaysUtf8ByItsName) {
   EXPECT_EQ(CodesetSeenWith("xx_YY.UTF-8"), "UTF-8");
   EXPECT_EQ(CodesetSeenWith("xx_YY.utf8"), "UTF-8");
   EXPECT_EQ(CodesetSeenWith("xx_YY.ISO-8859-1"), "ANSI_X3.4-1968");
+}
+
+// Whether a PosixTerminal on a pseudo-terminal (standard input and output) with TERM set to
+// `term` leaves that terminal's settings raw, or as they were, after a TakeAgain: 1 for raw, 0
+// for as they were, -1 for neither. From a child of its own.
+int SettingsSeenWith(const char* term) {
+  int pipe_fds[2];
+  if (pipe(pipe_fds) != 0) return -2;
+  const pid_t child = fork();
+  if (child < 0) return -2;
+  if (child == 0) {
+    setsid();
+    close(pipe_fds[0]);
+    setenv("TERM", term, 1);
+    int master = -1;
+    int slave = -1;
+    if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) _exit(1);
+    dup2(slave, STDIN_FILENO);
+    dup2(slave, STDOUT_FILENO);
+    int seen = -1;
+    {
+      PosixTerminal terminal;
+      terminal.TakeAgain();
+      struct termios now {};
+      tcgetattr(STDIN_FILENO, &now);
+      const bool raw = (now.c_lflag & (ECHO | ICANON | ISIG | IEXTEN)) == 0 &&
+                       (now.c_iflag & (ICRNL | IXON)) == 0 && (now.c_oflag & OPOST) == 0 &&
+                       (now.c_cflag & CSIZE) == CS8 && now.c_cc[VMIN] == 1 && now.c_cc[VTIME] == 0;
+      const bool cooked = (now.c_lflag & (ECHO | ICANON | ISIG)) == (ECHO | ICANON | ISIG) &&
+                          (now.c_oflag & OPOST) != 0;
+      if (raw) seen = 1;
+      if (cooked) seen = 0;
+    }
+    if (write(pipe_fds[1], &seen, sizeof seen) != sizeof seen) _exit(1);
+    _exit(0);
+  }
+  close(pipe_fds[1]);
+  int seen = -2;
+  if (read(pipe_fds[0], &seen, sizeof seen) != sizeof seen) seen = -2;
+  close(pipe_fds[0]);
+  waitpid(child, nullptr, 0);
+  return seen;
+}
+
+TEST(PosixTerminal, ATerminalIsRawWhileTakenAndALineDeviceIsLeftAsItWas) {
+  EXPECT_EQ(SettingsSeenWith("xterm"), 1);
+  EXPECT_EQ(SettingsSeenWith("dumb"), 0);
 }
 
 }  // namespace
