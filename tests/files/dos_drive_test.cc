@@ -340,6 +340,16 @@ TEST_F(DosDriveTest, FindsFilesByTheirLinuxNames) {
   std::filesystem::create_directories(dir_ / "My Fonts/Old Ones");
   WriteFile("Times New Roman.sit", "");
   WriteFile("helvetica.sit", "");
+  WriteFile("Case Twin.sit", "");
+  WriteFile("case twin.sit", "");
+  WriteFile(
+      "\xC3\x9C"
+      "ber twin.sit",
+      "");  // \u00DC, before \u00FC in byte order
+  WriteFile(
+      "\xC3\xBC"
+      "ber twin.sit",
+      "");
   WriteFile(".Hidden Font.sit", "");
   WriteFile("My Fonts/Old Ones/Garamond Bold.sit", "");
   WriteFile(
@@ -360,6 +370,16 @@ TEST_F(DosDriveTest, FindsFilesByTheirLinuxNames) {
       {"../Times New Roman.sit", "/Times New Roman.sit"},
       {"..\\TIMES NEW ROMAN.SIT", "/Times New Roman.sit"},  // another case
       {"../HELVETICA.sit", "/helvetica.sit"},
+      {"../case twin.sit", "/case twin.sit"},  // its own spelling before an earlier twin's
+      {"../CASE TWIN.SIT", "/Case Twin.sit"},
+      {"../\x81"
+       "ber twin.sit",
+       "/\xC3\xBC"
+       "ber twin.sit"},  // code page 437 too
+      {"../\x9A"
+       "ber twin.sit",
+       "/\xC3\x9C"
+       "ber twin.sit"},
       {"../\x81"
        "BER ALLES.sit",
        "/\xC3\xBC"
