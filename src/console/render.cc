@@ -80,6 +80,7 @@ ScreenRenderer::Want ScreenRenderer::WantAt(const Console& console, int row, int
 
 void ScreenRenderer::MoveTo(int row, int column, std::string& out) {
   if (row == term_row_ && column == term_column_) return;
+  // ">=" would do as well: the same cell has returned above.
   if (row == term_row_ && column > term_column_ && term_column_ > 0) {
     out += ForwardSequence(column - term_column_);
   } else if (column == 1 && row == term_row_) {
