@@ -435,5 +435,17 @@ TEST(DosDrive, AFolderThatCannotBeListedNamesNothing) {
   }
 }
 
+TEST(DosDrive, AWorkingDirectoryRenamedAwayHasNoDosForm) {
+  testing::FakeFileSystem file_system;
+  file_system.AddDirectory("/work/Long Name");
+  file_system.SetWorkingDirectory("/work/Long Name");
+  // Renamed once its path is known, before its parent is listed.
+  file_system.AfterCall(testing::Call::kWorkingDirectory, 1, [&] {
+    ASSERT_TRUE(file_system.Rename("/work/Long Name", "/work/Other Name").ok());
+  });
+  const DosDrive drive(file_system);
+  EXPECT_EQ(drive.CurrentDirectory('C'), std::nullopt);
+}
+
 }  // namespace
 }  // namespace kelmar
