@@ -152,7 +152,7 @@ void ScreenRenderer::DrawLine(const Console& console, std::uint64_t line, int ro
     if (known[at] == 0) {
       // The terminal's own cell, still in place: it goes up as it is.
       if (untouched_ok_ && !known_[i]) continue;
-      byte = kBlank;
+      byte = kBlank;  // what such a cell holds anyway: each write of a cell makes it known
     }
     if (known_[i] && shown_[i] == byte) continue;
     Put(row, column, byte, out);
