@@ -196,5 +196,40 @@ TEST(PosixTerminal, ATerminalIsRawWhileTakenAndALineDeviceIsLeftAsItWas) {
   EXPECT_EQ(SettingsSeenWith("dumb"), 0);
 }
 
+TEST(PosixTerminal, AWaitForAKeyEndsAtItsDeadlineOrWithTheKey) {
+  int pipe_fds[2];
+  ASSERT_EQ(pipe(pipe_fds), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    setsid();
+    close(pipe_fds[0]);
+    int master = -1;
+    int slave = -1;
+    if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) _exit(1);
+    dup2(slave, STDIN_FILENO);
+    dup2(slave, STDOUT_FILENO);
+    int seen[3] = {-1, -1, -1};
+    {
+      PosixTerminal terminal;
+      seen[0] = static_cast<int>(terminal.ReadInput(terminal.NowMs() + 20).status);
+      if (write(master, "a", 1) != 1) _exit(1);
+      const InputByte key = terminal.ReadInput(terminal.NowMs() + 5000);
+      seen[1] = static_cast<int>(key.status);
+      seen[2] = key.byte;
+    }
+    if (write(pipe_fds[1], seen, sizeof seen) != sizeof seen) _exit(1);
+    _exit(0);
+  }
+  close(pipe_fds[1]);
+  int seen[3] = {-2, -2, -2};
+  ASSERT_EQ(read(pipe_fds[0], seen, sizeof seen), static_cast<ssize_t>(sizeof seen));
+  close(pipe_fds[0]);
+  waitpid(child, nullptr, 0);
+  EXPECT_EQ(seen[0], static_cast<int>(InputByte::Status::kTimeout));
+  EXPECT_EQ(seen[1], static_cast<int>(InputByte::Status::kByte));
+  EXPECT_EQ(seen[2], 'a');
+}
+
 }  // namespace
 }  // namespace kelmar
