@@ -56,7 +56,7 @@ class Converter {
 
   bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
   std::optional<std::string> Convert(std::string in) {
-    if (!ok()) return std::nullopt;
+    if (!ok()) return std::nullopt;  // iconv would refuse the descriptor as well (EBADF)
     iconv(cd_, nullptr, nullptr, nullptr, nullptr);
     char out[16];
     char* in_at = in.data();

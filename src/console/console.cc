@@ -153,9 +153,9 @@ void Console::ClearScreen() {
 }
 
 void Console::LocateCursor(int row, int column) {
-  bool allowed = row >= 0 && row <= 255 && column >= 0 && column <= 255 && row != 0 &&
+  bool allowed = row >= 1 && row <= 255 &&
                  (row <= text_rows() || (row == rows_ && !function_key_line_shown_)) &&
-                 column != 0 && column <= kScreenColumns;
+                 column >= 1 && column <= kScreenColumns;
   if (!allowed) RaiseFailure(kIllegalFunctionCall);
   FirstUse();
   cursor_.row = row;

@@ -70,6 +70,7 @@ std::optional<Utf8Character> DecodeUtf8(std::string_view text) {
   if (text.empty()) return std::nullopt;
   const auto lead = static_cast<unsigned char>(text[0]);
   if (lead < 0x80) return Utf8Character{lead, 1};
+  // Each lead byte below sets all three, or returns.
   std::size_t length = 0;
   char32_t c = 0;
   char32_t smallest = 0;

@@ -80,6 +80,7 @@ ScreenRenderer::Want ScreenRenderer::WantAt(const Console& console, int row, int
 
 void ScreenRenderer::MoveTo(int row, int column, std::string& out) {
   if (row == term_row_ && column == term_column_) return;
+  // ">=" would do as well: the same cell has returned above.
   if (row == term_row_ && column > term_column_ && term_column_ > 0) {
     out += ForwardSequence(column - term_column_);
   } else if (column == 1 && row == term_row_) {
@@ -151,7 +152,7 @@ void ScreenRenderer::DrawLine(const Console& console, std::uint64_t line, int ro
     if (known[at] == 0) {
       // The terminal's own cell, still in place: it goes up as it is.
       if (untouched_ok_ && !known_[i]) continue;
-      byte = kBlank;
+      byte = kBlank;  // what such a cell holds anyway: each write of a cell makes it known
     }
     if (known_[i] && shown_[i] == byte) continue;
     Put(row, column, byte, out);

@@ -94,7 +94,7 @@ void WriteBounded(int fd, const char* bytes, std::size_t length) {
     if (n > 0) {
       bytes += n;
       length -= static_cast<std::size_t>(n);
-    } else if (n < 0 && errno == EAGAIN) {
+    } else if (n < 0 && errno == EAGAIN) {  // n is 0 only for an empty write, never made here
       ++refusals;
       struct pollfd p {};
       p.fd = fd;
@@ -328,6 +328,7 @@ InputByte PosixTerminal::ReadInput(long long deadline_ms) {
     int n = poll(p, wake_read_ >= 0 ? 2 : 1, timeout);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return {InputByte::Status::kEnd, 0};
+    // No byte goes with a signal: whatever stands there is never read.
     if (wake_read_ >= 0 && (p[1].revents & POLLIN) != 0) return {InputByte::Status::kSignal, 0};
     if (n == 0) return {InputByte::Status::kTimeout, 0};
     std::uint8_t byte = 0;

@@ -154,7 +154,7 @@ class PosixTerminal : public Terminal {
     int column = 0;
     int blank_row = 0;
     bool shaped = false;
-  } give_back_at_;              // the last SetGiveBackCursor; row 0 before the first
+  } give_back_at_;  // the last SetGiveBackCursor; row 0 before the first, the rest unread then
   std::size_t bytes_read_ = 0;  // from standard input so far
   bool line_device_ = false;    // TERM=dumb: read and written as redirected streams, no screen
   std::string start_failure_;

@@ -5,7 +5,6 @@
 
 #include "failures/failure.h"
 #include "files/file_system.h"
-#include "files/paths.h"
 
 namespace kelmar {
 namespace {
@@ -23,6 +22,7 @@ std::string EntryText(const SearchMatch& match) {
   const std::size_t name_end = std::min(name.find('.'), kNameField);
   std::string text(name.substr(0, name_end));
   text.resize(kNameField, ' ');
+  // "<=" would do as well: at the end, the extension is empty either way.
   if (name_end < name.size()) text += name.substr(name_end, kExtensionField);
   text.resize(kNameField + kExtensionField, ' ');
   text += match.plain_directory ? kDirectoryMark : kNoMark;
@@ -47,7 +47,6 @@ SearchResult SearchDirectory(const FullName& full, std::string_view pattern,
       if (!MatchesPattern(pattern, name)) continue;
       SearchMatch match;
       match.dos_name = name;
-      match.linux_path = name == "." ? result.directory : ParentPath(result.directory);
       match.plain_directory = true;
       result.matches.push_back(std::move(match));
     }

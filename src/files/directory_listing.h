@@ -17,8 +17,8 @@ enum class SearchAttributes { kFilesAndDirectories, kFilesOnly };
 /// One entry a search found.
 struct SearchMatch {
   std::string dos_name;
-  std::string linux_path;
-  std::string real_name;  // in the directory searched; empty for "." and ".."
+  std::string linux_path;  // empty for "." and "..", which no deletion takes
+  std::string real_name;   // in the directory searched; empty for "." and ".."
   /// The attribute set is the directory attribute alone: a directory the user may write, or
   /// "." and "..".
   bool plain_directory = false;

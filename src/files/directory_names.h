@@ -54,7 +54,7 @@ class DirectoryNames {
     std::string alias_base;    // the characters an alias begins with, when it needs one
     std::string extension;     // of the DOS name, whichever it turns out to be
     char first = 0;            // the DOS name's first character, likewise
-    std::size_t group = 0;     // of the names with "~", when it may get one
+    std::size_t group = 0;     // of the names with "~", when it may get one; set before read
     bool wants_alias = false;  // no 8.3 name of its own, or one an older entry holds
     EntryBirthTime birth;      // asked once, when it competes
     bool birth_known = false;

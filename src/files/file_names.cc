@@ -206,6 +206,7 @@ std::string_view FullName::last_part() const {
 std::vector<std::string> FullName::directory_parts() const {
   // The text begins with the drive, ":" and "\".
   constexpr std::size_t kRootLength = 3;
+  // "<" would do as well: the root alone splits into no parts.
   if (last_part_start <= kRootLength) return {};
   return SplitPath(std::string_view(text).substr(kRootLength, last_part_start - kRootLength), "\\");
 }

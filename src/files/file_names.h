@@ -17,7 +17,8 @@ constexpr std::size_t kMaxFullNameLength = 129;
 /// counting the directories of the current one that a relative name keeps.
 struct FullName {
   std::string text;
-  /// Where the last part begins in `text` (text.size() when the last part is empty).
+  /// Where the last part begins in `text` (text.size() when the last part is empty); any start
+  /// serves an empty text, which has no parts.
   std::size_t last_part_start = 0;
   /// A "*" or "?" in the last part; wildcards of the directories before it do not count.
   bool has_wildcard = false;

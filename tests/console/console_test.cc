@@ -86,6 +86,14 @@ TEST(Console, LocateCursorRefusals) {
   }
 }
 
+TEST(Console, LocateCursorTakesNoRowAbove255OnATallScreen) {
+  Screen s(ConsoleStart{.rows = 300, .cursor_row = 1, .cursor_column = 1});
+  s.console.LocateCursor(255, 1);
+  EXPECT_EQ(s.console.cursor().row, 255);
+  EXPECT_FAILURE(s.console.LocateCursor(256, 1), kIllegalFunctionCall);
+  EXPECT_EQ(s.console.cursor().row, 255);
+}
+
 TEST(Console, TabStops) {
   struct Case {
     int from_column;
@@ -173,6 +181,15 @@ TEST(Console, ClearScreenBlanksEverythingAndHomesTheCursor) {
   EXPECT_TRUE(s.console.known(25, 80));
 }
 
+TEST(Console, AStartOffTheScreenIsTakenAtItsNearestCell) {
+  Screen s(ConsoleStart{.rows = 25, .cursor_row = 0, .cursor_column = 0});
+  EXPECT_EQ(s.console.cursor().row, 1);
+  EXPECT_EQ(s.console.cursor().column, 1);
+  EXPECT_EQ(s.console.start().row, 1);
+  Screen far(ConsoleStart{.rows = 25, .cursor_row = 7, .cursor_column = 99});
+  EXPECT_EQ(far.console.cursor().column, kScreenColumns);
+}
+
 TEST(Console, StartingOnTheLastRowScrollsAtFirstUse) {
   Screen s(ConsoleStart{.rows = 25, .cursor_row = 25, .cursor_column = 1});
   EXPECT_EQ(s.console.cursor().row, 24);
@@ -183,6 +200,28 @@ TEST(Console, StartingOnTheLastRowScrollsAtFirstUse) {
   EXPECT_EQ(s.console.RowText(24), Padded("first"));
   s.Write("!");
   EXPECT_EQ(s.console.scroll_count(), 1u);  // once only
+}
+
+TEST(Console, EveryFirstUseScrollsOnceWhenTheRunBeganOnTheLastRow) {
+  struct Case {
+    const char* what;
+    void (*use)(Console&);
+  };
+  const Case kCases[] = {
+      {"a byte", [](Console& c) { c.WriteByte('x'); }},
+      {"a glyph", [](Console& c) { c.WriteGlyph(0x01); }},
+      {"a cursor move", [](Console& c) { c.MoveCursor(3, 4); }},
+      {"a located cursor", [](Console& c) { c.LocateCursor(3, 4); }},
+      {"a clear", [](Console& c) { c.ClearScreen(); }},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    Screen s(ConsoleStart{.rows = 25, .cursor_row = 25, .cursor_column = 1});
+    c.use(s.console);
+    EXPECT_EQ(s.console.scroll_count(), 1u);
+    c.use(s.console);
+    EXPECT_EQ(s.console.scroll_count(), 1u);
+  }
 }
 
 }  // namespace

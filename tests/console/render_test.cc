@@ -181,6 +181,22 @@ TEST(ScreenRenderer, ScrolledLinesGoToTheScrollbackWhileTheKeyLineIsHidden) {
   EXPECT_EQ(m.emulator.RowUtf8(25).substr(0, 10), "1       2 ");
 }
 
+TEST(ScreenRenderer, WhatShowsOnTheLastRowKeepsTheScrollToTheTextArea) {
+  Mirror m(kTopLeft);
+  m.console.ClearScreen();
+  m.Flush();
+  m.console.LocateCursor(25, 1);  // allowed while the key line is hidden
+  m.console.WriteByte('X');
+  m.console.LocateCursor(24, 1);
+  m.Flush();
+  for (int i = 1; i <= 30; ++i) m.output.PrintLine("line " + std::to_string(i));
+  const std::string frame = m.Flush();
+  // A whole-terminal scroll would have taken the last row along, to be drawn again.
+  EXPECT_EQ(frame.find('X'), std::string::npos);
+  EXPECT_EQ(m.emulator.RowUtf8(23).substr(0, 7), "line 30");
+  EXPECT_EQ(m.emulator.RowUtf8(25).substr(0, 2), "X ");
+}
+
 TEST(ScreenRenderer, EveryLineScrolledOffBetweenTwoFramesReachesTheScrollback) {
   struct Case {
     const char* name;

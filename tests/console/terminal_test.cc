@@ -7,6 +7,7 @@
 #include <sys/ioctl.h>
 #include <sys/time.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <string>
@@ -89,6 +90,8 @@ int SizeSeenOn(unsigned short rows, unsigned short columns) {
       const TerminalSize got = terminal.Size();
       seen = got.rows * 1000 + got.columns;
     }
+    // The run closes only what it opened: the standard input stays open.
+    if (fcntl(STDIN_FILENO, F_GETFD) == -1) seen = -2;
     if (write(pipe_fds[1], &seen, sizeof seen) != sizeof seen) _exit(1);
     _exit(0);
   }
@@ -106,6 +109,126 @@ TEST(PosixTerminal, TakesTheTerminalsSizeDownToOneCell) {
   EXPECT_EQ(SizeSeenOn(1, 1), 1001);
   // A terminal that reports no size is taken as the screen's.
   EXPECT_EQ(SizeSeenOn(0, 0), 25080);
+}
+
+// The codeset PosixTerminal takes with LANG set to `lang` and no other locale variable, from a
+// child of its own.
+std::string CodesetSeenWith(const char* lang) {
+  int pipe_fds[2];
+  if (pipe(pipe_fds) != 0) return "no pipe";
+  const pid_t child = fork();
+  if (child < 0) return "no child";
+  if (child == 0) {
+    setsid();  // no screen to take
+    close(pipe_fds[0]);
+    unsetenv("LC_ALL");
+    unsetenv("LC_CTYPE");
+    setenv("LANG", lang, 1);
+    std::string codeset;
+    {
+      PosixTerminal terminal;
+      codeset = terminal.codeset();
+    }
+    if (write(pipe_fds[1], codeset.data(), codeset.size()) < 0) _exit(1);
+    _exit(0);
+  }
+  close(pipe_fds[1]);
+  std::string seen;
+  char buffer[256];
+  for (ssize_t n; (n = read(pipe_fds[0], buffer, sizeof buffer)) > 0;) {
+    seen.append(buffer, static_cast<std::size_t>(n));
+  }
+  close(pipe_fds[0]);
+  waitpid(child, nullptr, 0);
+  return seen;
+}
+
+TEST(PosixTerminal, ALocaleNamedButNotInstalledStillSaysUtf8ByItsName) {
+  EXPECT_EQ(CodesetSeenWith("xx_YY.UTF-8"), "UTF-8");
+  EXPECT_EQ(CodesetSeenWith("xx_YY.utf8"), "UTF-8");
+  EXPECT_EQ(CodesetSeenWith("xx_YY.ISO-8859-1"), "ANSI_X3.4-1968");
+}
+
+// Whether a PosixTerminal on a pseudo-terminal (standard input and output) with TERM set to
+// `term` leaves that terminal's settings raw, or as they were, after a TakeAgain: 1 for raw, 0
+// for as they were, -1 for neither. From a child of its own.
+int SettingsSeenWith(const char* term) {
+  int pipe_fds[2];
+  if (pipe(pipe_fds) != 0) return -2;
+  const pid_t child = fork();
+  if (child < 0) return -2;
+  if (child == 0) {
+    setsid();
+    close(pipe_fds[0]);
+    setenv("TERM", term, 1);
+    int master = -1;
+    int slave = -1;
+    if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) _exit(1);
+    dup2(slave, STDIN_FILENO);
+    dup2(slave, STDOUT_FILENO);
+    int seen = -1;
+    {
+      PosixTerminal terminal;
+      terminal.TakeAgain();
+      struct termios now {};
+      tcgetattr(STDIN_FILENO, &now);
+      const bool raw = (now.c_lflag & (ECHO | ICANON | ISIG | IEXTEN)) == 0 &&
+                       (now.c_iflag & (ICRNL | IXON)) == 0 && (now.c_oflag & OPOST) == 0 &&
+                       (now.c_cflag & CSIZE) == CS8 && now.c_cc[VMIN] == 1 && now.c_cc[VTIME] == 0;
+      const bool cooked = (now.c_lflag & (ECHO | ICANON | ISIG)) == (ECHO | ICANON | ISIG) &&
+                          (now.c_oflag & OPOST) != 0;
+      if (raw) seen = 1;
+      if (cooked) seen = 0;
+    }
+    if (write(pipe_fds[1], &seen, sizeof seen) != sizeof seen) _exit(1);
+    _exit(0);
+  }
+  close(pipe_fds[1]);
+  int seen = -2;
+  if (read(pipe_fds[0], &seen, sizeof seen) != sizeof seen) seen = -2;
+  close(pipe_fds[0]);
+  waitpid(child, nullptr, 0);
+  return seen;
+}
+
+TEST(PosixTerminal, ATerminalIsRawWhileTakenAndALineDeviceIsLeftAsItWas) {
+  EXPECT_EQ(SettingsSeenWith("xterm"), 1);
+  EXPECT_EQ(SettingsSeenWith("dumb"), 0);
+}
+
+TEST(PosixTerminal, AWaitForAKeyEndsAtItsDeadlineOrWithTheKey) {
+  int pipe_fds[2];
+  ASSERT_EQ(pipe(pipe_fds), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    setsid();
+    close(pipe_fds[0]);
+    int master = -1;
+    int slave = -1;
+    if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) _exit(1);
+    dup2(slave, STDIN_FILENO);
+    dup2(slave, STDOUT_FILENO);
+    int seen[3] = {-1, -1, -1};
+    {
+      PosixTerminal terminal;
+      seen[0] = static_cast<int>(terminal.ReadInput(terminal.NowMs() + 20).status);
+      if (write(master, "a", 1) != 1) _exit(1);
+      const InputByte key = terminal.ReadInput(terminal.NowMs() + 5000);
+      seen[1] = static_cast<int>(key.status);
+      seen[2] = key.byte;
+    }
+    if (write(pipe_fds[1], seen, sizeof seen) != sizeof seen) _exit(1);
+    _exit(0);
+  }
+  close(pipe_fds[1]);
+  int seen[3] = {-2, -2, -2};
+  ASSERT_EQ(read(pipe_fds[0], seen, sizeof seen), static_cast<ssize_t>(sizeof seen));
+  close(pipe_fds[0]);
+  waitpid(child, nullptr, 0);
+  EXPECT_EQ(seen[0], static_cast<int>(InputByte::Status::kTimeout));
+  EXPECT_EQ(seen[1], static_cast<int>(InputByte::Status::kByte));
+  EXPECT_EQ(seen[2], 'a');
 }
 
 }  // namespace

@@ -191,6 +191,19 @@ TEST_F(DosDriveTest, ADeletedWorkingDirectoryCannotBeHad) {
   EXPECT_EQ(drive_.Resolve("\\x.sit").text, "C:\\X.SIT");
 }
 
+TEST(DosDrive, NoRelativeLinuxNameIsFoundWithoutAWorkingDirectory) {
+  testing::FakeFileSystem file_system;
+  file_system.AddFile("/x.sit");
+  file_system.AddFile("/work/x.sit");
+  file_system.SetWorkingDirectory("/work");
+  file_system.FailCall(testing::Call::kWorkingDirectory, 1, ENOENT);
+  const DosDrive drive(file_system);
+  Listings listings;
+  EXPECT_FALSE(drive.FindLinuxFile("x.sit", listings).has_value());
+  // A name from the root needs none.
+  EXPECT_TRUE(drive.FindLinuxFile("/work/x.sit", listings).has_value());
+}
+
 TEST_F(DosDriveTest, ResolvesAgainstDriveC) {
   const std::string base = drive_.CurrentDirectory('C').value();
   EXPECT_EQ(drive_.Resolve("Fixed.Sit").text, "C:\\" + base + "\\FIXED.SIT");
@@ -327,6 +340,16 @@ TEST_F(DosDriveTest, FindsFilesByTheirLinuxNames) {
   std::filesystem::create_directories(dir_ / "My Fonts/Old Ones");
   WriteFile("Times New Roman.sit", "");
   WriteFile("helvetica.sit", "");
+  WriteFile("Case Twin.sit", "");
+  WriteFile("case twin.sit", "");
+  WriteFile(
+      "\xC3\x9C"
+      "ber twin.sit",
+      "");  // \u00DC, before \u00FC in byte order
+  WriteFile(
+      "\xC3\xBC"
+      "ber twin.sit",
+      "");
   WriteFile(".Hidden Font.sit", "");
   WriteFile("My Fonts/Old Ones/Garamond Bold.sit", "");
   WriteFile(
@@ -347,6 +370,16 @@ TEST_F(DosDriveTest, FindsFilesByTheirLinuxNames) {
       {"../Times New Roman.sit", "/Times New Roman.sit"},
       {"..\\TIMES NEW ROMAN.SIT", "/Times New Roman.sit"},  // another case
       {"../HELVETICA.sit", "/helvetica.sit"},
+      {"../case twin.sit", "/case twin.sit"},  // its own spelling before an earlier twin's
+      {"../CASE TWIN.SIT", "/Case Twin.sit"},
+      {"../\x81"
+       "ber twin.sit",
+       "/\xC3\xBC"
+       "ber twin.sit"},  // code page 437 too
+      {"../\x9A"
+       "ber twin.sit",
+       "/\xC3\x9C"
+       "ber twin.sit"},
       {"../\x81"
        "BER ALLES.sit",
        "/\xC3\xBC"
@@ -384,6 +417,34 @@ TEST_F(DosDriveTest, FindsFilesByTheirLinuxNames) {
   // A path longer than Linux takes names nothing.
   Listings listings;
   EXPECT_FALSE(drive.FindLinuxFile("../" + std::string(4100, 'x'), listings).has_value());
+}
+
+TEST(DosDrive, AFolderThatCannotBeListedNamesNothing) {
+  // The first listing is the working directory's, the second its subfolder's.
+  for (int nth : {1, 2}) {
+    SCOPED_TRACE(nth);
+    testing::FakeFileSystem file_system;
+    file_system.AddFile("/work/Long Name/Sub/Old Font.sit");
+    file_system.SetWorkingDirectory("/work/Long Name");
+    file_system.FailCall(testing::Call::kListDirectory, nth, EACCES, 10);
+    const DosDrive drive(file_system);
+    Listings listings;
+    EXPECT_FALSE(drive.FindLinuxFile("Sub/Old Font.sit", listings).has_value());
+    // The working directory's alias needs its parent's names.
+    EXPECT_EQ(drive.CurrentDirectory('C'), std::nullopt);
+  }
+}
+
+TEST(DosDrive, AWorkingDirectoryRenamedAwayHasNoDosForm) {
+  testing::FakeFileSystem file_system;
+  file_system.AddDirectory("/work/Long Name");
+  file_system.SetWorkingDirectory("/work/Long Name");
+  // Renamed once its path is known, before its parent is listed.
+  file_system.AfterCall(testing::Call::kWorkingDirectory, 1, [&] {
+    ASSERT_TRUE(file_system.Rename("/work/Long Name", "/work/Other Name").ok());
+  });
+  const DosDrive drive(file_system);
+  EXPECT_EQ(drive.CurrentDirectory('C'), std::nullopt);
 }
 
 }  // namespace

@@ -154,6 +154,10 @@ TEST_F(FileSystemTest, ReportsErrnoOfFailedCalls) {
   EXPECT_EQ(file_system.ListDirectory(dir_ / "missing").error, ENOENT);
   EXPECT_EQ(file_system.Open(dir_ / "missing/x", Access::kReadOnly).error, ENOENT);
   EXPECT_EQ(file_system.FreeSpace(dir_ / "missing").error, ENOENT);
+  // A write that would follow a link is refused.
+  std::filesystem::create_symlink("plain", dir_ / "link");
+  EXPECT_EQ(file_system.OpenWriteNoFollow(dir_ / "link").error, ELOOP);
+  EXPECT_EQ(file_system.OpenWriteNoFollow(dir_ / "missing").error, ENOENT);
 
   const SystemResult<int> opened = file_system.Open(dir_ / "plain", Access::kReadOnly);
   ASSERT_TRUE(opened.ok());

@@ -1,5 +1,6 @@
 #include "files/file_table.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -642,6 +643,19 @@ TEST_F(FileTableTest, AFullDiskClosesTheFileThenFails) {
   EXPECT_FAILURE(table_.WriteFrom(2, "more"), kDiskFull);
   EXPECT_EQ(table_.LinuxPathOf(2), std::nullopt);
   EXPECT_TRUE(std::filesystem::remove(mount_point + "/out.sit"));
+}
+
+TEST_F(FileTableTest, AnEnteredOutputFileIsOpenUnderItsName) {
+  const FileTable::OutputPlace place = table_.LocateOutput("fixed.sit", 2);
+  EXPECT_FALSE(place.exists);
+  const int fd = open(place.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  ASSERT_GE(fd, 0);
+  table_.EnterOutput(2, fd, place);
+  EXPECT_EQ(table_.LinuxPathOf(2), place.path);
+  // Output mode would empty it at its close.
+  EXPECT_FAILURE(table_.OpenFile("FIXED.SIT", 3, OpenMode::kOutput), kFileAlreadyOpen);
+  table_.CloseFile({2});
+  close(fd);
 }
 
 }  // namespace
