@@ -22,13 +22,17 @@ constexpr int kEndingSignals[] = {
 constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
 
 // Held off while a handler of an ending or a stop runs, so that one ending
-// is not cut short by another, nor a give-back by a stop.
-sigset_t HeldDuringHandlers() {
-  sigset_t held;
-  sigemptyset(&held);
-  for (int s : kEndingSignals) sigaddset(&held, s);
-  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) sigaddset(&held, s);
-  sigaddset(&held, SIGTSTP);
+// is not cut short by another, nor a give-back by a stop. Made once: some
+// seventy handlers share it.
+const sigset_t& HeldDuringHandlers() {
+  static const sigset_t held = [] {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int s : kEndingSignals) sigaddset(&set, s);
+    for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) sigaddset(&set, s);
+    sigaddset(&set, SIGTSTP);
+    return set;
+  }();
   return held;
 }
 
