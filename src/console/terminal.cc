@@ -143,30 +143,35 @@ struct termios RawFrom(const struct termios& saved) {
   return raw;
 }
 
+// Whether the locale that setlocale(LC_CTYPE, "") would take (LC_ALL, else LC_CTYPE, else LANG)
+// says by its name that it speaks UTF-8.
+bool LocaleNameSaysUtf8() {
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value == nullptr || *value == '\0') continue;
+    std::string name;
+    for (const char* c = value; *c != '\0' && *c != '@'; ++c) {
+      if (std::isalnum(static_cast<unsigned char>(*c))) {
+        name += static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+      }
+    }
+    return name.size() >= 4 && name.compare(name.size() - 4, 4, "UTF8") == 0;
+  }
+  return false;
+}
+
 // The character set of the locale, as setlocale(LC_CTYPE, "") makes it, without keeping that
 // locale (the rest of the run keeps the C locale's rules). A locale that is named but not
 // installed still says what its user's terminal speaks when its name ends in UTF-8.
 std::string LocaleCodeset() {
+  // A locale named for UTF-8 speaks it whether or not it is installed; loading it would only
+  // cost the start-up its files.
+  if (LocaleNameSaysUtf8()) return "UTF-8";
   const char* now = setlocale(LC_CTYPE, nullptr);
   const std::string saved = now != nullptr ? now : "C";
   std::string codeset;
-  if (setlocale(LC_CTYPE, "") != nullptr) {
-    codeset = nl_langinfo(CODESET);
-  } else {
-    codeset = nl_langinfo(CODESET);
-    for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-      const char* value = std::getenv(variable);
-      if (value == nullptr || *value == '\0') continue;
-      std::string name;
-      for (const char* c = value; *c != '\0'; ++c) {
-        if (std::isalnum(static_cast<unsigned char>(*c))) {
-          name += static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
-        }
-      }
-      if (name.size() >= 4 && name.compare(name.size() - 4, 4, "UTF8") == 0) codeset = "UTF-8";
-      break;
-    }
-  }
+  if (setlocale(LC_CTYPE, "") != nullptr) codeset = nl_langinfo(CODESET);
+  if (codeset.empty()) codeset = nl_langinfo(CODESET);
   setlocale(LC_CTYPE, saved.c_str());
   return codeset;
 }
