@@ -10,6 +10,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <functional>
 #include <string>
 
 namespace kelmar {
@@ -66,24 +67,41 @@ TEST(PosixTerminal, AWriteCutShortByASignalGoesOnWhereItStopped) {
   }();
 }
 
-// The size PosixTerminal reads from a pseudo-terminal of `rows` x `columns` on standard output,
-// as rows * 1000 + columns, from a child of its own.
-int SizeSeenOn(unsigned short rows, unsigned short columns) {
+// Runs `body` in a child of its own, in a new session whose standard input and output are a new
+// pseudo-terminal of `size` (the system's default when null), and gives what it returned, or
+// `failed` when the child could not tell.
+int SeenOnNewTerminal(const struct winsize* size, int failed, const std::function<int()>& body) {
   int pipe_fds[2];
-  if (pipe(pipe_fds) != 0) return -1;
+  if (pipe(pipe_fds) != 0) return failed;
   const pid_t child = fork();
-  if (child < 0) return -1;
+  if (child < 0) return failed;
   if (child == 0) {
     setsid();
     close(pipe_fds[0]);
     int master = -1;
     int slave = -1;
-    struct winsize size {};
-    size.ws_row = rows;
-    size.ws_col = columns;
-    if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) _exit(1);
+    if (openpty(&master, &slave, nullptr, nullptr, size) != 0) _exit(1);
     dup2(slave, STDIN_FILENO);
     dup2(slave, STDOUT_FILENO);
+    const int seen = body();
+    if (write(pipe_fds[1], &seen, sizeof seen) != sizeof seen) _exit(1);
+    _exit(0);
+  }
+  close(pipe_fds[1]);
+  int seen = failed;
+  if (read(pipe_fds[0], &seen, sizeof seen) != sizeof seen) seen = failed;
+  close(pipe_fds[0]);
+  waitpid(child, nullptr, 0);
+  return seen;
+}
+
+// The size PosixTerminal reads from a pseudo-terminal of `rows` x `columns` on standard output,
+// as rows * 1000 + columns; -2 when the run closed the standard input.
+int SizeSeenOn(unsigned short rows, unsigned short columns) {
+  struct winsize size {};
+  size.ws_row = rows;
+  size.ws_col = columns;
+  return SeenOnNewTerminal(&size, -1, [] {
     int seen = 0;
     {
       PosixTerminal terminal;
@@ -92,15 +110,8 @@ int SizeSeenOn(unsigned short rows, unsigned short columns) {
     }
     // The run closes only what it opened: the standard input stays open.
     if (fcntl(STDIN_FILENO, F_GETFD) == -1) seen = -2;
-    if (write(pipe_fds[1], &seen, sizeof seen) != sizeof seen) _exit(1);
-    _exit(0);
-  }
-  close(pipe_fds[1]);
-  int seen = -1;
-  if (read(pipe_fds[0], &seen, sizeof seen) != sizeof seen) seen = -1;
-  close(pipe_fds[0]);
-  waitpid(child, nullptr, 0);
-  return seen;
+    return seen;
+  });
 }
 
 TEST(PosixTerminal, TakesTheTerminalsSizeDownToOneCell) {
@@ -151,44 +162,24 @@ TEST(PosixTerminal, ALocaleNamedButNotInstalledStillSaysUtf8ByItsName) {
 
 // Whether a PosixTerminal on a pseudo-terminal (standard input and output) with TERM set to
 // `term` leaves that terminal's settings raw, or as they were, after a TakeAgain: 1 for raw, 0
-// for as they were, -1 for neither. From a child of its own.
+// for as they were, -1 for neither.
 int SettingsSeenWith(const char* term) {
-  int pipe_fds[2];
-  if (pipe(pipe_fds) != 0) return -2;
-  const pid_t child = fork();
-  if (child < 0) return -2;
-  if (child == 0) {
-    setsid();
-    close(pipe_fds[0]);
+  return SeenOnNewTerminal(nullptr, -2, [term] {
     setenv("TERM", term, 1);
-    int master = -1;
-    int slave = -1;
-    if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) _exit(1);
-    dup2(slave, STDIN_FILENO);
-    dup2(slave, STDOUT_FILENO);
     int seen = -1;
-    {
-      PosixTerminal terminal;
-      terminal.TakeAgain();
-      struct termios now {};
-      tcgetattr(STDIN_FILENO, &now);
-      const bool raw = (now.c_lflag & (ECHO | ICANON | ISIG | IEXTEN)) == 0 &&
-                       (now.c_iflag & (ICRNL | IXON)) == 0 && (now.c_oflag & OPOST) == 0 &&
-                       (now.c_cflag & CSIZE) == CS8 && now.c_cc[VMIN] == 1 && now.c_cc[VTIME] == 0;
-      const bool cooked = (now.c_lflag & (ECHO | ICANON | ISIG)) == (ECHO | ICANON | ISIG) &&
-                          (now.c_oflag & OPOST) != 0;
-      if (raw) seen = 1;
-      if (cooked) seen = 0;
-    }
-    if (write(pipe_fds[1], &seen, sizeof seen) != sizeof seen) _exit(1);
-    _exit(0);
-  }
-  close(pipe_fds[1]);
-  int seen = -2;
-  if (read(pipe_fds[0], &seen, sizeof seen) != sizeof seen) seen = -2;
-  close(pipe_fds[0]);
-  waitpid(child, nullptr, 0);
-  return seen;
+    PosixTerminal terminal;
+    terminal.TakeAgain();
+    struct termios now {};
+    tcgetattr(STDIN_FILENO, &now);
+    const bool raw = (now.c_lflag & (ECHO | ICANON | ISIG | IEXTEN)) == 0 &&
+                     (now.c_iflag & (ICRNL | IXON)) == 0 && (now.c_oflag & OPOST) == 0 &&
+                     (now.c_cflag & CSIZE) == CS8 && now.c_cc[VMIN] == 1 && now.c_cc[VTIME] == 0;
+    const bool cooked = (now.c_lflag & (ECHO | ICANON | ISIG)) == (ECHO | ICANON | ISIG) &&
+                        (now.c_oflag & OPOST) != 0;
+    if (raw) seen = 1;
+    if (cooked) seen = 0;
+    return seen;
+  });
 }
 
 TEST(PosixTerminal, ATerminalIsRawWhileTakenAndALineDeviceIsLeftAsItWas) {
