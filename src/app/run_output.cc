@@ -137,20 +137,9 @@ void RunOutput::Name() {
       if (!closed.ok()) RaiseSystemFailure(closed.error, ErrorSite::kTransfer);
       return;
     }
-    case Kind::kHidden: {
-      const SystemStatus closed = handle_.Close();
-      if (!closed.ok()) {
-        Forget(hidden_);
-        RaiseSystemFailure(closed.error, ErrorSite::kTransfer);
-      }
-      const SystemStatus renamed = file_system_.Rename(hidden_, target_);
-      if (!renamed.ok()) {
-        Forget(hidden_);
-        RaiseSystemFailure(renamed.error, ErrorSite::kTransfer);
-      }
-      ClearOwnedName();
+    case Kind::kHidden:
+      RenameOver(hidden_, handle_.Close());
       return;
-    }
     case Kind::kUnnamed: {
       // A new name cannot replace an old one, so the file is linked to a name of its own
       // first, and that name then takes the place of the old one.
@@ -158,19 +147,23 @@ void RunOutput::Name() {
       const SystemStatus linked = LinkPrivately(private_name);
       const SystemStatus closed = handle_.Close();
       if (!linked.ok()) RaiseSystemFailure(linked.error, ErrorSite::kTransfer);
-      if (!closed.ok()) {
-        Forget(private_name);
-        RaiseSystemFailure(closed.error, ErrorSite::kTransfer);
-      }
-      const SystemStatus renamed = file_system_.Rename(private_name, target_);
-      if (!renamed.ok()) {
-        Forget(private_name);
-        RaiseSystemFailure(renamed.error, ErrorSite::kTransfer);
-      }
-      ClearOwnedName();
+      RenameOver(private_name, closed);
       return;
     }
   }
+}
+
+void RunOutput::RenameOver(const std::string& own_name, const SystemStatus& closed) {
+  if (!closed.ok()) {
+    Forget(own_name);
+    RaiseSystemFailure(closed.error, ErrorSite::kTransfer);
+  }
+  const SystemStatus renamed = file_system_.Rename(own_name, target_);
+  if (!renamed.ok()) {
+    Forget(own_name);
+    RaiseSystemFailure(renamed.error, ErrorSite::kTransfer);
+  }
+  ClearOwnedName();
 }
 
 SystemStatus RunOutput::LinkPrivately(std::string& private_name) {

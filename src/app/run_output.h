@@ -45,6 +45,9 @@ class RunOutput {
   SystemResult<int> CreateHidden(const std::string& directory);
   // Gives the unnamed output a private name next to its target, in `private_name`.
   SystemStatus LinkPrivately(std::string& private_name);
+  /// Once the output's descriptor is closed (`closed` says how), its own name takes the
+  /// target's place in one step; on a failure that name goes.
+  void RenameOver(const std::string& own_name, const SystemStatus& closed);
   // Takes away `path`, a name of this run's own, quietly.
   void Forget(const std::string& path);
   // The complete output takes its name.
