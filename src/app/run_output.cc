@@ -7,6 +7,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "app/pause_point.h"
 #include "failures/failure.h"
 
 namespace kelmar {
@@ -147,6 +148,7 @@ void RunOutput::Name() {
       const SystemStatus linked = LinkPrivately(private_name);
       const SystemStatus closed = handle_.Close();
       if (!linked.ok()) RaiseSystemFailure(linked.error, ErrorSite::kTransfer);
+      PausePoint("link-rename");
       RenameOver(private_name, closed);
       return;
     }

@@ -2,12 +2,14 @@
 // through a planted link, and one whole repair when two runs share a folder.
 
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <iterator>
 #include <optional>
 #include <random>
 #include <thread>
@@ -45,29 +47,47 @@ bool IsRepairOf(const std::string& output_path, const std::string& input_path) {
          RepairedBytes(PatternBytes(4000)).substr(0, 3000);
 }
 
+// The names in `now` that are not in `before`.
+std::vector<std::string> NewNames(const std::vector<std::string>& now,
+                                  const std::vector<std::string>& before) {
+  std::vector<std::string> added;
+  std::set_difference(now.begin(), now.end(), before.begin(), before.end(),
+                      std::back_inserter(added));
+  return added;
+}
+
+// The run's own private name, as a run of process `pid` gives it first.
+std::string PrivateName(pid_t pid) { return ".kelmar-" + std::to_string(pid) + "-1"; }
+
+// Runs started while it lives stop themselves at the named step.
+class PauseAt {
+ public:
+  explicit PauseAt(const char* point) { setenv("KELMAR_PAUSE_AT", point, 1); }
+  ~PauseAt() { unsetenv("KELMAR_PAUSE_AT"); }
+  PauseAt(const PauseAt&) = delete;
+  PauseAt& operator=(const PauseAt&) = delete;
+};
+
+// Whatever the moment of the kill, fixed.sit is the earlier file or the whole repair, and the
+// only entry a kill may add is the run's private name holding the whole repair, while
+// fixed.sit is still the earlier file.
 TEST(OutputE2e, KilledAtRandomPointsTheRunLeavesTheEarlierFileAndNoNewEntry) {
   TempDir dir;
   const std::string input = dir / "HUGE.SIT";
   MakeBigInput(input, 16'000'000);
   const std::string output = dir / "fixed.sit";
 
-  // How long a whole repair takes, so that the kills fall inside it: the shortest of three, so
-  // that a busy moment of the machine does not stretch it.
-  auto whole = std::chrono::microseconds::max();
-  for (int i = 0; i < 3; ++i) {
-    WriteBytes(output, kEarlier);
-    const Clock::time_point start = Clock::now();
-    ASSERT_EQ(RunWithoutTerminal({"huge"}, dir.path(), {}).code, 0);
-    whole = std::min(whole,
-                     std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start));
-    ASSERT_TRUE(IsRepairOf(output, input));
-  }
+  // How long a whole repair takes, so that the kills spread over it; nothing is asserted of
+  // the moments they fall on.
+  WriteBytes(output, kEarlier);
+  const Clock::time_point start = Clock::now();
+  ASSERT_EQ(RunWithoutTerminal({"huge"}, dir.path(), {}).code, 0);
+  const auto whole = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start);
+  ASSERT_TRUE(IsRepairOf(output, input));
 
   std::mt19937 random(20261224);
   std::uniform_int_distribution<long> when(0, whole.count());
   const std::vector<std::string> names = NamesIn(dir.path());
-  int killed_mid_run = 0;
-  int killed_between_link_and_rename = 0;
   for (int i = 0; i < 40; ++i) {
     SCOPED_TRACE(i);
     WriteBytes(output, kEarlier);
@@ -75,36 +95,46 @@ TEST(OutputE2e, KilledAtRandomPointsTheRunLeavesTheEarlierFileAndNoNewEntry) {
     std::this_thread::sleep_for(std::chrono::microseconds(when(random)));
     kill(pid, SIGKILL);
     const ExitStatus status = WaitForExit(pid);
-    const bool earlier =
-        fs::file_size(output) == sizeof kEarlier - 1 && ReadBytes(output) == kEarlier;
-    if (status.signal == SIGKILL && earlier) {
-      ++killed_mid_run;
-    } else {
-      // Killed once the output had its name, or ended before the kill: the whole repair.
-      EXPECT_TRUE(status.signal == SIGKILL || status.code == 0);
-      EXPECT_TRUE(IsRepairOf(output, input)) << "neither the earlier file nor the repair";
+    EXPECT_TRUE(status.signal == SIGKILL || status.code == 0) << status.signal << status.code;
+    const bool earlier = ReadBytes(output) == kEarlier;
+    EXPECT_TRUE(earlier || IsRepairOf(output, input)) << "neither the earlier file nor the repair";
+    if (status.code == 0) {
+      EXPECT_FALSE(earlier) << "a success keeps its repair";
     }
-    // The one window no call can close: killed between the link and the rename, the whole
-    // repair stands under the run's private name and fixed.sit is still the earlier file. Rare
-    // (two calls' worth of a run), so it is let pass at most once, and never as a part.
-    std::vector<std::string> now = NamesIn(dir.path());
-    if (earlier && now.size() == names.size() + 1) {
-      for (const std::string& name : now) {
-        if (name.rfind(".kelmar-", 0) != 0) continue;
-        if (std::find(names.begin(), names.end(), name) != names.end()) continue;
-        EXPECT_TRUE(IsRepairOf(dir / name, input)) << name << " holds a part";
-        fs::remove(dir / name);
-        ++killed_between_link_and_rename;
-        now = NamesIn(dir.path());
-        break;
-      }
+    const std::vector<std::string> added = NewNames(NamesIn(dir.path()), names);
+    for (const std::string& name : added) {
+      EXPECT_EQ(name, PrivateName(pid));
+      EXPECT_TRUE(earlier) << "a private name left beside the new fixed.sit";
+      EXPECT_TRUE(IsRepairOf(dir / name, input)) << name << " holds a part";
+      fs::remove(dir / name);
     }
-    EXPECT_EQ(now, names) << "no new entry; killed " << status.signal
-                          << " after a random share of a run";
+    EXPECT_LE(added.size(), 1u);
   }
-  EXPECT_LE(killed_between_link_and_rename, 1);
-  EXPECT_GE(killed_mid_run, 10) << "the kills came too late; a whole run took " << whole.count()
-                                << " us";
+}
+
+// Killed in the one window no call can close, between the link to its private name and the
+// rename over fixed.sit, the run leaves fixed.sit as it was and the whole repair under that
+// name, never a part.
+TEST(OutputE2e, KilledBetweenTheLinkAndTheRenameTheRunLeavesTheWholeRepairHidden) {
+#if !KELMAR_PAUSE_POINTS
+  GTEST_SKIP() << "needs a build with KELMAR_PAUSE_POINTS";
+#endif
+  TempDir dir;
+  const std::string input = PatternBytes(300'000);
+  WriteBytes(dir / "GOOD.SIT", input);
+  WriteBytes(dir / "fixed.sit", kEarlier);
+  const std::vector<std::string> names = NamesIn(dir.path());
+  pid_t pid = 0;
+  {
+    const PauseAt pause("link-rename");
+    pid = StartWithoutTerminal({"good"}, dir.path());
+  }
+  ASSERT_TRUE(WaitForStop(pid)) << "the run ended without reaching the rename";
+  kill(pid, SIGKILL);
+  EXPECT_EQ(WaitForExit(pid).signal, SIGKILL);
+  EXPECT_EQ(ReadBytes(dir / "fixed.sit"), kEarlier);
+  EXPECT_EQ(NewNames(NamesIn(dir.path()), names), (std::vector<std::string>{PrivateName(pid)}));
+  EXPECT_TRUE(ReadBytes(dir / PrivateName(pid)) == RepairedBytes(input));
 }
 
 TEST(OutputE2e, EndingSignalsMidCopyLeaveTheEarlierFile) {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <filesystem>
 #include <string>
@@ -99,9 +100,13 @@ TEST(DosDrive, NamesEntriesAsDosSeesThem) {
 TEST_F(DosDriveTest, CurrentDirectoryIsTheWorkingDirectoryInDosForm) {
   const std::optional<std::string> base = drive_.CurrentDirectory('C');
   ASSERT_TRUE(base.has_value());
-  // The temporary directory lies in /tmp, one level down.
-  EXPECT_EQ(base->rfind("TMP\\", 0), 0u) << *base;
-  EXPECT_EQ(base->find('\\', 4), std::string::npos) << *base;
+  // The temporary directory lies one level below the temporary root, under its own name.
+  const std::string root = testing::TempRoot();
+  EXPECT_EQ(std::count(base->begin(), base->end(), '\\'), std::count(root.begin(), root.end(), '/'))
+      << *base;
+  std::string own_name = std::filesystem::path(dir_.path()).filename().string();
+  for (char& c : own_name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  EXPECT_TRUE(base->ends_with("\\" + own_name)) << *base;
 
   struct Case {
     std::string linux_path;  // below the temporary directory
@@ -310,7 +315,16 @@ TEST_F(DosDriveTest, AnOpenListsOnlyTheDirectoriesOnItsPathEachOnceARun) {
   const DosDrive drive(counting);
   Listings listings;
   ASSERT_TRUE(drive.FindDirectory(drive.Resolve(dir_.path() + "/Fonts/x"), listings).ok());
-  EXPECT_EQ(counting.listed, (std::vector<std::string>{"/", "/tmp", dir_.path(), dir_ / "Fonts"}));
+  // Every folder from the root down to the temporary one.
+  std::vector<std::string> walked = {"/"};
+  const std::string root = testing::TempRoot();
+  for (std::size_t slash = root.find('/', 1); slash != std::string::npos;
+       slash = root.find('/', slash + 1)) {
+    walked.push_back(root.substr(0, slash));
+  }
+  if (root != "/") walked.push_back(root);
+  walked.insert(walked.end(), {dir_.path(), dir_ / "Fonts"});
+  EXPECT_EQ(counting.listed, walked);
 }
 
 TEST_F(DosDriveTest, AnEightDotThreeNameNeedsNoAliasOrAttributeOfOtherEntries) {

@@ -299,6 +299,14 @@ ExitStatus WaitForExit(pid_t pid) {
   return status;
 }
 
+bool WaitForStop(pid_t pid) {
+  int raw = 0;
+  while (waitpid(pid, &raw, WUNTRACED) == -1) {
+    if (errno != EINTR) return false;
+  }
+  return WIFSTOPPED(raw);
+}
+
 ExitStatus RunWithoutTerminal(const std::vector<std::string>& args, const std::string& cwd,
                               const std::vector<int>& closed) {
   return WaitForExit(StartWithoutTerminal(args, cwd, closed));

@@ -126,6 +126,9 @@ pid_t StartWithoutTerminal(const std::vector<std::string>& args, const std::stri
                            const std::vector<int>& closed = {});
 /// Waits for a process that StartWithoutTerminal started.
 ExitStatus WaitForExit(pid_t pid);
+/// Waits until a process that StartWithoutTerminal started stops (true) or ends (false; its
+/// status is then gone).
+bool WaitForStop(pid_t pid);
 
 /// True when the two settings agree in every field a program could change.
 bool SameSettings(const struct termios& a, const struct termios& b);

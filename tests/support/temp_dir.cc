@@ -10,10 +10,17 @@
 
 namespace kelmar::testing {
 
+std::string TempRoot() {
+  const char* given = std::getenv("TMPDIR");
+  std::string root = given != nullptr && given[0] == '/' ? given : "/tmp";
+  while (root.size() > 1 && root.back() == '/') root.pop_back();
+  return root;
+}
+
 TempDir::TempDir() {
   // A valid 8.3 name is its own DOS name; a longer one would get an alias whose number depends
-  // on the other test directories that come and go beside it in /tmp.
-  std::string pattern = "/tmp/kmXXXXXX";
+  // on the other test directories that come and go beside it.
+  std::string pattern = TempRoot() + "/kmXXXXXX";
   if (mkdtemp(pattern.data()) == nullptr) std::abort();
   path_ = pattern;
 }

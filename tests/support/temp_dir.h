@@ -6,7 +6,12 @@
 
 namespace kelmar::testing {
 
-/// A fresh directory under /tmp, removed with everything in it on destruction.
+/// Where temporary directories are made: $TMPDIR when it is an absolute path, else /tmp;
+/// without a trailing slash. Tests that read the DOS form of a folder expect each part of it
+/// to be a valid 8.3 name, as /tmp is.
+std::string TempRoot();
+
+/// A fresh directory under TempRoot(), removed with everything in it on destruction.
 class TempDir {
  public:
   TempDir();
