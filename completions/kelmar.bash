@@ -13,13 +13,14 @@ _kelmar() {
     base=${file%.*}
     [[ -n $base ]] && candidates+=("$base")
   done
-  # The program ignores case, so the typed prefix does too.
-  local lower_cur=${cur,,} candidate
+  # The program ignores case, so the typed prefix does too. Blanks and shell characters in a
+  # long name are quoted here: -o filenames would do it, but it would also show /H as H.
+  local lower_cur=${cur,,} candidate quoted
   for candidate in "${candidates[@]}"; do
-    [[ ${candidate,,} == "$lower_cur"* ]] && COMPREPLY+=("$candidate")
+    [[ ${candidate,,} == "$lower_cur"* ]] || continue
+    printf -v quoted '%q' "$candidate"
+    COMPREPLY+=("$quoted")
   done
-  # Blanks and shell characters in a long name are quoted as in a file name.
-  compopt -o filenames 2>/dev/null
   return 0
 }
 complete -F _kelmar kelmar

@@ -53,10 +53,12 @@ complete_fish() {
 }
 
 lines() { printf '%s\n' "$@" | sort; }
-all=$(lines --help --version /H FONTS link serif "Times New Roman")
-# Rows: the word typed (empty: none yet), then the candidates, each a line.
+# How each shell hands over the long name: bash as it goes on the command line, quoted; zsh and
+# fish quote it themselves when they insert it.
+long_name() { if [ "$1" = bash ]; then echo 'Times\ New\ Roman'; else echo "Times New Roman"; fi; }
 check_cases() {
-  local shell=$1 got
+  local shell=$1 got all
+  all=$(lines --help --version /H FONTS link serif "$(long_name "$shell")")
   got=$("complete_$shell" "$folder" "") || fail "$shell: the completion failed"
   [ "$got" = "$all" ] || fail "$shell, kelmar <Tab>: $(tr "\n" " " <<<"$got")"
   got=$("complete_$shell" "$folder/empty" "")
@@ -67,14 +69,16 @@ check_cases() {
 }
 check_prefixes() {
   local shell=$1 word expected got
+  # Rows: the word typed, then the candidates (commas between them).
   while IFS='|' read -r word expected; do
+    expected=${expected/LONG/$(long_name "$shell")}
     got=$("complete_$shell" "$folder" "$word")
     [ "$got" = "$(tr , '\n' <<<"$expected" | sort)" ] ||
       fail "$shell, kelmar $word<Tab>: $(tr "\n" " " <<<"$got"), not $expected"
   done <<'CASES'
 f|FONTS
 SE|serif
-times|Times New Roman
+times|LONG
 --|--help,--version
 --v|--version
 /|/H
