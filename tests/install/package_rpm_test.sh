@@ -71,13 +71,11 @@ grep -qxF ./usr/share/doc/kelmar <<<"$files" || fail "the RPM does not own its d
 grep -qE '^libc\.so\.6' <<<"$(rpm -qp --requires "$package" 2>/dev/null)" ||
   fail "the RPM requires no libc: $(rpm -qp --requires "$package" 2>/dev/null)"
 
-mkdir "$tmp/root" "$tmp/work"
+mkdir "$tmp/root"
 rpm2archive - <"$package" | tar -C "$tmp/root" -xz || fail "rpm2archive | tar"
 gzip -dc "$tmp/root/usr/share/man/man1/kelmar.1.gz" | cmp -s - "$source_dir/doc/kelmar.1" ||
   fail "kelmar.1.gz is not doc/kelmar.1"
-(cd "$tmp/work" && setsid -w "$tmp/root/usr/bin/kelmar" /H </dev/null >"$tmp/title.out")
-status=$?
-[ "$status" -eq 0 ] || fail "the kelmar of the RPM: /H exited $status"
-check_title_rows "$tmp/title.out" || fail "the kelmar of the RPM: /H did not write the title rows"
+check_hardened "$tmp/root/usr/bin/kelmar"
+check_title_runs "$tmp/root/usr/bin/kelmar" "$tmp"
 
 finish "rpm: $(basename "$package") says what it is and holds what cmake --install installs"

@@ -75,15 +75,7 @@ done <<<"$compiles"
 program=$tmp/root/usr/bin/kelmar
 needed=$(readelf -dW "$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
 grep -qx 'libstdc++.so.6' <<<"$needed" || fail "kelmar does not load the shared C++ runtime: $needed"
-readelf -dW "$program" | grep -qE 'FLAGS_1.* NOW' || fail "kelmar is not bound now"
-readelf -h "$program" | grep -qE 'Type: +DYN' || fail "kelmar is not position-independent"
-symbols=$(readelf -sW --dyn-syms "$program")
-grep -q '__stack_chk_fail' <<<"$symbols" || fail "kelmar has no stack protector"
-grep -qE '__[a-z]+_chk@' <<<"$symbols" || fail "kelmar calls no fortified libc function"
-mkdir "$tmp/work"
-(cd "$tmp/work" && setsid -w "$program" /H </dev/null >"$tmp/title.out")
-status=$?
-[ "$status" -eq 0 ] || fail "the packaged kelmar /H exited $status"
-check_title_rows "$tmp/title.out" || fail "the packaged kelmar /H did not write the title rows"
+check_hardened "$program"
+check_title_runs "$program" "$tmp"
 
 finish "source package: $(basename "$deb") holds all cmake --install does, built with dpkg-buildflags"
