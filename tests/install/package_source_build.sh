@@ -1,19 +1,25 @@
 #!/usr/bin/env bash
 # Builds the binary package from the source package, as a distribution would, with
 # dpkg-buildpackage -us -uc -b on a copy of the source tree; the packages, the log and the
-# copy go to OUT_DIR. Skipped (exit 77) where dpkg-buildpackage or debhelper is missing.
+# copy go to OUT_DIR. Skipped (exit 77) where dpkg-buildpackage, debhelper or another build
+# dependency of debian/control is missing.
 # Usage: package_source_build.sh SOURCE_DIR OUT_DIR
 set -uo pipefail
 source_dir=$1
 out=$2
-for tool in dpkg-buildpackage dh; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "SKIP: $tool is missing (apt-get install --no-install-recommends dpkg-dev debhelper)"
-    exit 77
-  fi
-done
 rm -rf "$out"
-mkdir -p "$out/kelmar"
+mkdir -p "$out"
+skip() {  # the tests of the package read why there is none
+  echo "$1" >"$out/skipped"
+  echo "SKIP: $1"
+  exit 77
+}
+for tool in dpkg-buildpackage dh; do
+  command -v "$tool" >/dev/null ||
+    skip "$tool is missing (apt-get install --no-install-recommends dpkg-dev debhelper)"
+done
+unmet=$(cd "$source_dir" && dpkg-checkbuilddeps 2>&1) || skip "$unmet"
+mkdir "$out/kelmar"
 # The tree as a source package holds it: no build folders, no git.
 tar -C "$source_dir" --exclude='./build*' --exclude=./.git --exclude='./obj-*' \
   --exclude=./debian/kelmar --exclude=./debian/.debhelper -cf - . | tar -C "$out/kelmar" -xf - ||

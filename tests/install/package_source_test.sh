@@ -2,7 +2,7 @@
 # The binary package that dpkg-buildpackage makes from the source package: everything that
 # cmake --install installs, built with the distribution's flags and the shared C++ runtime,
 # the tests left out, the description of CPack's package, and the packaging's own changelog
-# and copyright. Skipped (exit 77) where the source build was skipped.
+# and copyright. Skipped (exit 77) where its build was.
 # Usage: package_source_test.sh SOURCE_BUILD_DIR BUILD_DIR SOURCE_DIR VERSION CPACK_PACKAGE_DIR
 set -uo pipefail
 out=$1
@@ -10,8 +10,8 @@ build=$2
 source_dir=$3
 version=$4
 cpack_dir=$5
-if ! command -v dpkg-buildpackage >/dev/null || ! command -v dh >/dev/null; then
-  echo "SKIP: no dpkg-buildpackage or debhelper, so no package was built from the sources"
+if [ -f "$out/skipped" ]; then
+  echo "SKIP: no package was built from the sources: $(cat "$out/skipped")"
   exit 77
 fi
 . "$(dirname "${BASH_SOURCE[0]}")/report.sh"
