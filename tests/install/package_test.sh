@@ -31,6 +31,8 @@ done
 for path in ./usr/share/man/man1/kelmar.1 $doc/README.md $doc/changelog $doc/changelog.Debian; do
   ! grep -qxF "$path" <<<"$files" || fail "$path is not gzipped"
 done
+# And whatever else cmake --install of the package's build installs.
+check_package_holds_install "$package_dir" "$tmp" "$files"
 
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = kelmar ] || fail "Package: $(field Package)"
