@@ -10,4 +10,5 @@ string(REGEX REPLACE "\n$" "" kelmar_description "\n${CMAKE_MATCH_2}")
 string(REPLACE "\n " "\n" kelmar_description "${kelmar_description}")
 string(REPLACE "\n.\n" "\n\n" kelmar_description "${kelmar_description}")
 string(SUBSTRING "${kelmar_description}" 1 -1 KELMAR_DESCRIPTION)
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/debian/control")
+set_property(DIRECTORY APPEND
+             PROPERTY CMAKE_CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/debian/control")

@@ -6,7 +6,10 @@ set -eu
 awk -v who="$2" -v release="$3" '
   function day_of(date,   command, when) {
     command = "date -u -d " date " \"+%a %b %d %Y\""
-    if ((command | getline when) <= 0) { print "rpm_changelog: no day for " date > "/dev/stderr"; exit 1 }
+    if ((command | getline when) <= 0) {
+      print "rpm_changelog: no day for " date > "/dev/stderr"
+      exit 1
+    }
     close(command)
     return when
   }
@@ -21,5 +24,7 @@ awk -v who="$2" -v release="$3" '
   /^- / { print; fresh = 0; next }
   fresh { print "- " $0; fresh = 0; next }
   { sub(/^[[:space:]]*/, ""); print "  " $0 }
-  END { if (!entries) { print "rpm_changelog: no release in the changelog" > "/dev/stderr"; exit 1 } }
+  END {
+    if (!entries) { print "rpm_changelog: no release in the changelog" > "/dev/stderr"; exit 1 }
+  }
 ' "$1"
