@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "scenario.h"
+#include "support/build_platform.h"
 #include "support/temp_dir.h"
 #include "support/unnamed_output.h"
 #include "support/unprivileged_user.h"
@@ -36,6 +37,13 @@ std::vector<std::string> NamesIn(const std::string& dir) {
 void MakeBigInput(const std::string& path, std::uintmax_t size) {
   WriteBytes(path, PatternBytes(4000));
   fs::resize_file(path, size);
+}
+
+// Whether `name` is the hidden name that one of the runs `pids` gave its output.
+bool IsOwnNameOfAny(const std::string& name, const std::vector<pid_t>& pids) {
+  return std::any_of(pids.begin(), pids.end(), [&](pid_t pid) {
+    return name.rfind(".kelmar-" + std::to_string(pid) + "-", 0) == 0;
+  });
 }
 
 bool IsRepairOf(const std::string& output_path, const std::string& input_path) {
@@ -68,6 +76,7 @@ TEST(OutputE2e, KilledAtRandomPointsTheRunLeavesTheEarlierFileAndNoNewEntry) {
   const std::vector<std::string> names = NamesIn(dir.path());
   int killed_mid_run = 0;
   int killed_between_link_and_rename = 0;
+  std::vector<pid_t> killed;
   for (int i = 0; i < 40; ++i) {
     SCOPED_TRACE(i);
     WriteBytes(output, kEarlier);
@@ -88,6 +97,12 @@ TEST(OutputE2e, KilledAtRandomPointsTheRunLeavesTheEarlierFileAndNoNewEntry) {
     // repair stands under the run's private name and fixed.sit is still the earlier file. Rare
     // (two calls' worth of a run), so it is let pass at most once, and never as a part.
     std::vector<std::string> now = NamesIn(dir.path());
+    if (!kUnnamedOutput) {
+      // The portable build: the output has its hidden name from the start, so a SIGKILL may
+      // leave a part under the killed run's own name, and nothing else.
+      killed.push_back(pid);
+      std::erase_if(now, [&](const std::string& name) { return IsOwnNameOfAny(name, killed); });
+    }
     if (earlier && now.size() == names.size() + 1) {
       for (const std::string& name : now) {
         if (name.rfind(".kelmar-", 0) != 0) continue;
@@ -116,15 +131,23 @@ TEST(OutputE2e, EndingSignalsMidCopyLeaveTheEarlierFile) {
     const pid_t pid = StartWithoutTerminal({"huge"}, dir.path());
     // Well into the copy.
     const Clock::time_point deadline = Clock::now() + std::chrono::seconds(20);
-    while (UnnamedOutputSize(dir.path()).value_or(0) < 1'000'000 && Clock::now() < deadline) {
+    while (OutputBeingWrittenSize(dir.path()).value_or(0) < 1'000'000 && Clock::now() < deadline) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    ASSERT_GE(UnnamedOutputSize(dir.path()).value_or(0), 1'000'000u);
+    ASSERT_GE(OutputBeingWrittenSize(dir.path()).value_or(0), 1'000'000u);
     EXPECT_TRUE(ReadBytes(dir / "fixed.sit") == kEarlier) << "untouched while it is written";
     kill(pid, signal_number);
     EXPECT_EQ(WaitForExit(pid).signal, signal_number);
     EXPECT_EQ(ReadBytes(dir / "fixed.sit"), kEarlier);
-    EXPECT_EQ(NamesIn(dir.path()), (std::vector<std::string>{"HUGE.SIT", "fixed.sit"}));
+    std::vector<std::string> names = NamesIn(dir.path());
+    if (!kUnnamedOutput && signal_number == SIGKILL) {
+      // The portable build: SIGKILL leaves the part under the run's own hidden name.
+      ASSERT_EQ(names.size(), 3u);
+      EXPECT_TRUE(IsOwnNameOfAny(names[0], {pid})) << names[0];
+      EXPECT_GE(fs::file_size(dir / names[0]), 1'000'000u);
+      names.erase(names.begin());
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"HUGE.SIT", "fixed.sit"}));
   }
 }
 
@@ -135,7 +158,7 @@ TEST(OutputE2e, AnInputCutShortByAnotherProgramMidCopyIsAFailure) {
   WriteBytes(dir / "fixed.sit", kEarlier);
   const pid_t pid = StartWithoutTerminal({"huge"}, dir.path());
   const Clock::time_point deadline = Clock::now() + std::chrono::seconds(20);
-  while (UnnamedOutputSize(dir.path()).value_or(0) < 1'000'000 && Clock::now() < deadline) {
+  while (OutputBeingWrittenSize(dir.path()).value_or(0) < 1'000'000 && Clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   // Another program rewrites it, shorter than what has been copied.
