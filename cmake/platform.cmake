@@ -12,6 +12,23 @@ include(CheckIncludeFileCXX)
 include(CheckLinkerFlag)
 include(CheckStructHasMember)
 
+# The checks' answers are cached: a build folder switched between the modes asks again.
+set(kelmar_checks
+    KELMAR_SCREEN_NAMES_IN_POSIX KELMAR_SCREEN_NAMES_WITH__DARWIN_C_SOURCE
+    KELMAR_SCREEN_NAMES_WITH___BSD_VISIBLE_1 KELMAR_SCREEN_NAMES_WITH__NETBSD_SOURCE
+    KELMAR_LIBRARY_WITHOUT_GNU_SOURCE KELMAR_HAVE_STATX_CALL
+    KELMAR_HAVE_SYS_SYSMACROS_H KELMAR_HAVE_MAKEDEV KELMAR_HAVE_ST_MTIMESPEC
+    KELMAR_HAVE_ST_BIRTHTIM KELMAR_HAVE_ST_BIRTHTIMESPEC KELMAR_HAVE_GETDENTS64
+    KELMAR_HAVE_O_TMPFILE KELMAR_HAVE_AT_EMPTY_PATH KELMAR_HAVE_PIPE2 KELMAR_HAVE_ENOMEDIUM
+    KELMAR_HAVE_EMEDIUMTYPE KELMAR_HAVE_SIGPWR KELMAR_HAVE_SIGSTKFLT KELMAR_HAVE_SIGIO
+    KELMAR_HAVE_SIGRTMIN)
+if(DEFINED KELMAR_CHECKED_PORTABLE AND NOT KELMAR_CHECKED_PORTABLE STREQUAL KELMAR_PORTABLE)
+  foreach(check ${kelmar_checks})
+    unset(${check} CACHE)
+  endforeach()
+endif()
+set(KELMAR_CHECKED_PORTABLE "${KELMAR_PORTABLE}" CACHE INTERNAL "The mode the checks ran in")
+
 # The checks compile as the program does.
 set(CMAKE_CXX_STANDARD 20)
 set(CMAKE_CXX_EXTENSIONS OFF)
@@ -32,6 +49,7 @@ int main() { struct winsize w {}; return SIGWINCH + TIOCGWINSZ + FIONREAD + w.ws
 ")
   check_cxx_source_compiles("${kelmar_screen_names}" KELMAR_SCREEN_NAMES_IN_POSIX)
   if(NOT KELMAR_SCREEN_NAMES_IN_POSIX)
+    set(kelmar_extra_found OFF)
     foreach(extra _DARWIN_C_SOURCE __BSD_VISIBLE=1 _NETBSD_SOURCE)
       string(MAKE_C_IDENTIFIER "KELMAR_SCREEN_NAMES_WITH_${extra}" result)
       set(CMAKE_REQUIRED_DEFINITIONS ${KELMAR_STRICT_OPTIONS} ${KELMAR_FEATURE_DEFINITIONS}
@@ -39,9 +57,17 @@ int main() { struct winsize w {}; return SIGWINCH + TIOCGWINSZ + FIONREAD + w.ws
       check_cxx_source_compiles("${kelmar_screen_names}" ${result})
       if(${result})
         list(APPEND KELMAR_FEATURE_DEFINITIONS -D${extra})
+        set(kelmar_extra_found ON)
         break()
       endif()
     endforeach()
+    # A system whose headers take no such macro: its own default feature macros, which the
+    # checks below still read for what it lacks.
+    if(NOT kelmar_extra_found)
+      message(STATUS "KELMAR_PORTABLE: the screen's names need this system's default feature macros")
+      set(KELMAR_FEATURE_DEFINITIONS)
+      set(KELMAR_STRICT_OPTIONS)
+    endif()
   endif()
   # libstdc++ on glibc needs _GNU_SOURCE for some of its own headers (<atomic>, <memory>):
   # where it does, only the file-system edge, which includes none of them, drops it. The
