@@ -4,8 +4,12 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
+
+#include "kelmar_platform.h"
+#if KELMAR_HAVE_STATX && KELMAR_HAVE_SYS_SYSMACROS_H
+#include <sys/sysmacros.h>
+#endif
 
 #include <cerrno>
 #include <cstdio>
@@ -58,6 +62,13 @@ class Descriptor {
 
 constexpr std::int64_t kNanosecondsPerSecond = 1'000'000'000;
 
+EntryKind KindOf(mode_t mode) {
+  return S_ISREG(mode)   ? EntryKind::kRegularFile
+         : S_ISDIR(mode) ? EntryKind::kDirectory
+                         : EntryKind::kOther;
+}
+
+#if KELMAR_HAVE_STATX
 std::int64_t Nanoseconds(const statx_timestamp& time) {
   return static_cast<std::int64_t>(time.tv_sec) * kNanosecondsPerSecond +
          static_cast<std::int64_t>(time.tv_nsec);
@@ -65,14 +76,46 @@ std::int64_t Nanoseconds(const statx_timestamp& time) {
 
 // What statx found: the kind, identity and change time of `info`.
 void Fill(const struct statx& info, EntryAttributes& attributes) {
-  attributes.kind = S_ISREG(info.stx_mode)   ? EntryKind::kRegularFile
-                    : S_ISDIR(info.stx_mode) ? EntryKind::kDirectory
-                                             : EntryKind::kOther;
+  attributes.kind = KindOf(info.stx_mode);
   attributes.identity = {makedev(info.stx_dev_major, info.stx_dev_minor), info.stx_ino};
   attributes.modified = Nanoseconds(info.stx_mtime);
 }
 
 constexpr unsigned kAttributesAsked = STATX_TYPE | STATX_INO | STATX_MTIME | STATX_BTIME;
+#else
+std::int64_t Nanoseconds(const struct timespec& time) {
+  return static_cast<std::int64_t>(time.tv_sec) * kNanosecondsPerSecond +
+         static_cast<std::int64_t>(time.tv_nsec);
+}
+
+// What stat found: the kind, identity and change time of `info`.
+void Fill(const struct stat& info, EntryAttributes& attributes) {
+  attributes.kind = KindOf(info.st_mode);
+  attributes.identity = {static_cast<std::uint64_t>(info.st_dev),
+                         static_cast<std::uint64_t>(info.st_ino)};
+#if KELMAR_HAVE_ST_MTIMESPEC
+  attributes.modified = Nanoseconds(info.st_mtimespec);
+#else
+  attributes.modified = Nanoseconds(info.st_mtim);
+#endif
+}
+
+EntryBirthTime BirthOf(const struct stat& info) {
+#if KELMAR_HAVE_ST_BIRTHTIM || KELMAR_HAVE_ST_BIRTHTIMESPEC
+#if KELMAR_HAVE_ST_BIRTHTIM
+  const struct timespec& birth = info.st_birthtim;
+#else
+  const struct timespec& birth = info.st_birthtimespec;
+#endif
+  // A file system that keeps none gives -1 seconds (FreeBSD) or 0 (macOS).
+  if (birth.tv_sec <= 0) return std::nullopt;
+  return Nanoseconds(birth);
+#else
+  (void)info;
+  return std::nullopt;
+#endif
+}
+#endif
 
 bool IsOneOf(int error, std::initializer_list<int> errors) {
   for (int candidate : errors) {
@@ -100,16 +143,24 @@ SystemResult<DirectoryListing> PosixFileSystem::ListDirectory(const std::string&
       RetryOnInterrupt([&] { return open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
   if (directory.get() == -1) return Failed<DirectoryListing>(errno);
   DirectoryListing listing;
+#if KELMAR_HAVE_STATX
   struct statx info {};
   if (RetryOnInterrupt([&] {
         return statx(directory.get(), "", AT_EMPTY_PATH, kAttributesAsked, &info);
       }) == -1) {
     return Failed<DirectoryListing>(errno);
   }
+#else
+  struct stat info {};
+  if (RetryOnInterrupt([&] { return fstat(directory.get(), &info); }) == -1) {
+    return Failed<DirectoryListing>(errno);
+  }
+#endif
   Fill(info, listing.directory);
 
   // Names only, read straight from the kernel's records: what each entry is costs a call of
   // its own, asked for when it is needed.
+#if KELMAR_HAVE_GETDENTS64
   alignas(dirent64) char buffer[32768];
   while (true) {
     const ssize_t count =
@@ -124,11 +175,34 @@ SystemResult<DirectoryListing> PosixFileSystem::ListDirectory(const std::string&
       listing.names.emplace_back(name);
     }
   }
+#else
+  // The stream takes its descriptor over, so it gets a copy of its own.
+  const int copy = RetryOnInterrupt([&] { return fcntl(directory.get(), F_DUPFD_CLOEXEC, 0); });
+  if (copy == -1) return Failed<DirectoryListing>(errno);
+  DIR* const stream = fdopendir(copy);
+  if (stream == nullptr) {
+    const int error = errno;
+    close(copy);
+    return Failed<DirectoryListing>(error);
+  }
+  while (true) {
+    errno = 0;
+    const dirent* record = readdir(stream);
+    if (record == nullptr) break;
+    const std::string_view name = record->d_name;
+    if (name == "." || name == "..") continue;
+    listing.names.emplace_back(name);
+  }
+  const int error = errno;
+  closedir(stream);
+  if (error != 0) return Failed<DirectoryListing>(error);
+#endif
   return Succeeded(std::move(listing));
 }
 
 EntryAttributes PosixFileSystem::Describe(const std::string& path) {
   EntryAttributes attributes;
+#if KELMAR_HAVE_STATX
   struct statx info {};
   // The entry itself first, for its birth; a link then costs one more call for its target.
   if (RetryOnInterrupt([&] {
@@ -143,6 +217,14 @@ EntryAttributes PosixFileSystem::Describe(const std::string& path) {
     // A dangling link is a system entry, with no identity.
     return attributes;
   }
+#else
+  struct stat info {};
+  if (RetryOnInterrupt([&] { return lstat(path.c_str(), &info); }) == -1) return attributes;
+  attributes.birth = BirthOf(info);
+  if (S_ISLNK(info.st_mode) && RetryOnInterrupt([&] { return stat(path.c_str(), &info); }) == -1) {
+    return attributes;
+  }
+#endif
   Fill(info, attributes);
   return attributes;
 }
@@ -223,10 +305,16 @@ SystemResult<std::uint64_t> PosixFileSystem::FreeSpace(const std::string& direct
 }
 
 SystemResult<int> PosixFileSystem::CreateUnnamed(const std::string& directory) {
+#if KELMAR_HAVE_UNNAMED_FILES
   const int fd = RetryOnInterrupt(
       [&] { return open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666); });
   if (fd == -1) return Failed<int>(errno);
   return Succeeded(fd);
+#else
+  // As a Linux file system without them answers: the output takes a hidden name instead.
+  (void)directory;
+  return Failed<int>(EOPNOTSUPP);
+#endif
 }
 
 SystemResult<int> PosixFileSystem::CreateOpen(const std::string& path) {
@@ -244,6 +332,7 @@ SystemResult<int> PosixFileSystem::OpenWriteNoFollow(const std::string& path) {
 }
 
 SystemStatus PosixFileSystem::LinkOpenFile(int fd, const std::string& path) {
+#if KELMAR_HAVE_UNNAMED_FILES
   // AT_EMPTY_PATH needs a privilege that an ordinary user may lack; /proc does the same for
   // anyone where it is mounted.
   if (RetryOnInterrupt([&] { return linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH); }) ==
@@ -255,6 +344,11 @@ SystemStatus PosixFileSystem::LinkOpenFile(int fd, const std::string& path) {
   std::snprintf(proc_path, sizeof proc_path, "/proc/self/fd/%d", fd);
   return StatusOf(RetryOnInterrupt(
       [&] { return linkat(AT_FDCWD, proc_path, AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW); }));
+#else
+  (void)fd;
+  (void)path;
+  return SystemStatus{EOPNOTSUPP};
+#endif
 }
 
 SystemStatus PosixFileSystem::Rename(const std::string& from, const std::string& to) {
@@ -283,8 +377,12 @@ SystemStatus FileHandle::Close() {
 
 int FailureForError(int error, ErrorSite site) {
   // Device trouble means the same wherever it is met.
+#if KELMAR_HAVE_ENOMEDIUM
   if (error == ENOMEDIUM) return kDiskNotReady;
+#endif
+#if KELMAR_HAVE_EMEDIUMTYPE
   if (error == EMEDIUMTYPE) return kDiskMediaError;
+#endif
   if (IsOneOf(error, {EIO, ENXIO, ENODEV})) return kDeviceIoError;
 
   switch (site) {
