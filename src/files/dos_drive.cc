@@ -68,12 +68,12 @@ std::optional<DosEntry> DosDirectory::FindLinuxName(std::string_view part) {
     return !held || names_.real_name(i) < names_.real_name(*held);
   };
   for (std::size_t i = 0; i < names_.size(); ++i) {
-    const std::string& name = names_.real_name(i);
+    const std::string_view name = names_.real_name(i);
     const bool ascii = std::all_of(name.begin(), name.end(),
                                    [](char c) { return static_cast<unsigned char>(c) < 128; });
     if (ascii && name.size() != part.size()) continue;
     const std::string real =
-        ascii ? name : Utf8ToCp437(name, Cp437Fallback::kKeep, Cp437Controls::kAscii);
+        ascii ? std::string(name) : Utf8ToCp437(name, Cp437Fallback::kKeep, Cp437Controls::kAscii);
     if (real == part && earlier(exact, i)) exact = i;
     if (SameFolded(real, part) && earlier(same_but_case, i)) same_but_case = i;
   }
