@@ -41,7 +41,12 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKELMAR_TESTS=OFF >/dev
 cmake --build "$build" --target kelmar -j4 >/dev/null
 kelmar="$build/kelmar"
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/kelmar-folders.XXXXXX")
+# A name of digits alone is its own DOS name with no case twin, so the directory line needs no
+# listing of the parent: the figures are those of the folders made here, not of $TMPDIR.
+while :; do
+  work="${TMPDIR:-/tmp}/$(((RANDOM << 15 | RANDOM) % 100000000))"
+  mkdir "$work" 2>/dev/null && break
+done
 trap 'rm -rf "$work"' EXIT
 for tool in measure scan_sit write_rename; do
   cc -O2 -o "$work/$tool" "$root/bench/$tool.c"
