@@ -48,8 +48,15 @@ std::string ExtensionOfDosName(std::string_view folded) {
 
 }  // namespace
 
-DirectoryNames::DirectoryNames(NameList real_names, BirthTimeOf birth_time)
+DirectoryNames::DirectoryNames(NameList real_names, BirthTimeAt birth_time)
     : names_(std::move(real_names)), birth_time_(std::move(birth_time)) {}
+
+DirectoryNames::DirectoryNames(NameList real_names, BirthTimeOf birth_time)
+    : DirectoryNames(
+          std::move(real_names),
+          birth_time ? BirthTimeAt([of = std::move(birth_time)](
+                                       std::size_t, const std::string& real) { return of(real); })
+                     : BirthTimeAt()) {}
 
 void DirectoryNames::Classify(const std::function<bool(std::string_view)>& wanted) {
   if (entries_.empty()) entries_.resize(names_.size());
@@ -151,7 +158,7 @@ void DirectoryNames::SortByAge(std::vector<Index>& indices) {
     std::int64_t& birth = births_[index];
     if (birth != kNotAsked) continue;
     const EntryBirthTime asked =
-        birth_time_ ? birth_time_(std::string(names_[index])) : std::nullopt;
+        birth_time_ ? birth_time_(index, std::string(names_[index])) : std::nullopt;
     birth = asked ? *asked : kNoBirth;
   }
   // Without a birth time an entry counts as born at 0, as before any other.

@@ -26,8 +26,12 @@ namespace kelmar {
 class DirectoryNames {
  public:
   using BirthTimeOf = std::function<EntryBirthTime(const std::string& real_name)>;
+  /// Likewise, told the entry's index as well, for a caller that keeps what it learns by index.
+  using BirthTimeAt =
+      std::function<EntryBirthTime(std::size_t index, const std::string& real_name)>;
 
   DirectoryNames(NameList real_names, BirthTimeOf birth_time);
+  DirectoryNames(NameList real_names, BirthTimeAt birth_time);
 
   std::size_t size() const { return names_.size(); }
   /// The entries are numbered in the order given.
@@ -100,7 +104,7 @@ class DirectoryNames {
   void SortByAge(std::vector<Index>& indices);
 
   NameList names_;
-  BirthTimeOf birth_time_;
+  BirthTimeAt birth_time_;
   std::vector<Entry> entries_;        // one for each name, once any extension is worked out
   std::vector<std::int64_t> births_;  // likewise, once any birth time is asked
   std::unordered_map<std::string, std::uint32_t> group_of_key_;
