@@ -18,7 +18,9 @@
 #   6. the listing time per entry, 1,000 against 50,000 long-named archives;
 #   7. the system calls of a 300-byte repair three folders deep, LC_ALL=C, against cp;
 #   8. a 1 MiB repair over an earlier fixed.sit, against write_rename (2000-byte writes to a
-#      new file renamed over the old one).
+#      new file renamed over the old one); and what every repair costs whatever its size, a
+#      300-byte one against write_rename of the same 300 bytes, and the start-up alone
+#      (--version against true).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 . "$root/bench/require.sh"
@@ -72,11 +74,17 @@ cp "$work/small-archive" "$crowd/fonts/A.SIT"
 cp "$work/small-archive" "$crowd/fonts/Second Archive.sit"
 fill "$work/r20k" 20000 "Times New Roman %05g.sit"
 fill "$work/r20" 20 "Times New Roman %05g.sit"
+fill "$work/r100k" 100000 "Times New Roman %06g.sit"
+cp "$work/small-archive" "$work/r100k/FONTS.SIT"
 cp "$work/small-archive" "$work/r20k/FONTS.SIT"
 cp "$work/small-archive" "$work/r20/FONTS.SIT"
 fill "$work/l50k-short" 50000 "F%05g.SIT"
 fill "$work/l50k-long" 50000 "Times New Roman %05g.sit"
 fill "$work/l1k-long" 1000 "Times New Roman %05g.sit"
+mkdir "$work/tiny"
+cp "$work/tiny-archive" "$work/tiny/FONTS.SIT"
+echo earlier >"$work/tiny/fixed.sit"
+echo earlier >"$work/tiny/copy.sit"
 mkdir "$work/mib"
 cp "$work/mib-archive" "$work/mib/FONTS.SIT"
 echo earlier >"$work/mib/fixed.sit"
@@ -98,6 +106,9 @@ for k in "${kelmars[@]}"; do
   add "child.$k" "$crowd/fonts|-s|$b"
   add "repair20k.$k" "$work/r20k|-s|$b FONTS"
   add "repair20.$k" "$work/r20|-s|$b FONTS"
+  add "repair100k.$k" "$work/r100k|-s|$b FONTS"
+  add "tiny.$k" "$work/tiny|-s|$b FONTS"
+  add "version.$k" "$work/tiny|-s|$b --version"
   add "list50k-short.$k" "$work/l50k-short|-s|$b"
   add "list50k-long.$k" "$work/l50k-long|-s|$b"
   add "list1k.$k" "$work/l1k-long|-s|$b"
@@ -110,6 +121,8 @@ add scan20k "$work/r20k||$work/scan_sit ."
 add ls50k-short "$work/l50k-short||ls -l"
 add ls50k-long "$work/l50k-long||ls -l"
 add write_rename "$work/mib||$work/write_rename FONTS.SIT copy.sit"
+add write_rename_tiny "$work/tiny||$work/write_rename FONTS.SIT copy.sit"
+add true "$work/tiny||true"
 
 mkdir "$work/results"
 run() {
@@ -144,7 +157,7 @@ for k in "${kelmars[@]}"; do
     "$(ratio "$(ns "repair20k.$k")" "$(ns scan20k)") the scan ($(ms "$(ns scan20k)"));" \
     "among 20 names $(ms "$(ns "repair20.$k")")   [goal <= 1.2x the scan]"
   echo "4. peak memory of that repair: $(mib "$(kib "repair20k.$k")"); among 20 names" \
-    "$(mib "$(kib "repair20.$k")")   [goal <= 2.5 MiB]"
+    "$(mib "$(kib "repair20.$k")"), among 100,000 $(mib "$(kib "repair100k.$k")")   [goal <= 2.5 MiB]"
   echo "5. listing of 50,000 archives, peak memory: 8.3 names $(mib "$(kib "list50k-short.$k")")" \
     "(ls -l $(mib "$(kib ls50k-short)")), long names $(mib "$(kib "list50k-long.$k")")" \
     "(ls -l $(mib "$(kib ls50k-long)"))   [goal <= ls -l]"
@@ -152,7 +165,9 @@ for k in "${kelmars[@]}"; do
     "50,000 $(us_each "$(ns "list50k-long.$k")" 50000): ratio" \
     "$(awk -v a="$(ns "list50k-long.$k")" -v b="$(ns "list1k.$k")" 'BEGIN { printf "%.2f", a / 50 / b }')   [goal <= 1.2]"
   echo "8. 1 MiB repair over an earlier fixed.sit: $(ms "$(ns "mib.$k")") =" \
-    "$(ratio "$(ns "mib.$k")" "$(ns write_rename)") write_rename ($(ms "$(ns write_rename)"))   [goal <= 1.05x]"
+    "$(ratio "$(ns "mib.$k")" "$(ns write_rename)") write_rename ($(ms "$(ns write_rename)"))   [goal <= 1.05x];" \
+    "a 300-byte repair $(ms "$(ns "tiny.$k")") against $(ms "$(ns write_rename_tiny)")," \
+    "--version $(ms "$(ns "version.$k")") against true $(ms "$(ns true)")"
 done
 
 # 7. System calls: a count, not a time, so one run each.
