@@ -42,6 +42,8 @@ constexpr char16_t kUnicode[256] = {
 };
 
 constexpr char32_t kFirstNonAscii = 128;
+constexpr char32_t kFirstPrintable = 0x20;
+constexpr char32_t kDelete = 0x7F;
 constexpr int kTableBytes = 256;
 
 // Each character with its byte, in the order of the characters, for a binary search. Byte 0
@@ -118,6 +120,8 @@ std::optional<Utf8Character> DecodeUtf8(std::string_view text) {
 }
 
 std::optional<std::uint8_t> Cp437ByteOf(char32_t c) {
+  // Printable ASCII is itself, and is most of every text.
+  if (c >= kFirstPrintable && c < kDelete) return static_cast<std::uint8_t>(c);
   const auto found = std::lower_bound(
       kByteOfCharacter.begin(), kByteOfCharacter.end(), c,
       [](const ByteOfCharacter& entry, char32_t wanted) { return entry.character < wanted; });
