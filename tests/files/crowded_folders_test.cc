@@ -311,6 +311,202 @@ const std::vector<Folder>& Folders() {
   return folders;
 }
 
+// The same folders on a file system that keeps no birth times: byte order alone decides.
+const std::vector<Folder>& FoldersWithoutBirthTimes() {
+  static const std::vector<Folder> folders = {
+      {"LONG",
+       {},
+       {{"Times New Roman Bold.sit", "TIMES~12.SIT"},
+        {"Times New Roman Italic.sit", "TIMES~13.SIT"},
+        {"TimesNewRomanBold.sit", "TIMES~14.SIT"},
+        {"Times.sit", "TIMES.SIT"},
+        {"times new roman.ttf", "TIMESN~1.TTF"},
+        {"Helvetica Neue.sit", "HELVET~1.SIT"},
+        {"helvetica neue.SIT", "HELVET~2.SIT"},
+        {"Courier.sitx", "COURIE~1.SIT"},
+        {"Courier.sit", "COURIER.SIT"},
+        {"archive.tar.gz", "ARCHIV~1.GZ"},
+        {"report.final.sit", "REPORT~1.SIT"},
+        {"Report.sit.bak", "REPORT~1.BAK"},
+        {"Times New Roman 01.sit", "TIMESN~1.SIT"},
+        {"Times New Roman 02.sit", "TIMESN~2.SIT"},
+        {"Times New Roman 03.sit", "TIMESN~3.SIT"},
+        {"Times New Roman 04.sit", "TIMESN~4.SIT"},
+        {"Times New Roman 05.sit", "TIMESN~5.SIT"},
+        {"Times New Roman 06.sit", "TIMESN~6.SIT"},
+        {"Times New Roman 07.sit", "TIMESN~7.SIT"},
+        {"Times New Roman 08.sit", "TIMESN~8.SIT"},
+        {"Times New Roman 09.sit", "TIMESN~9.SIT"},
+        {"Times New Roman 10.sit", "TIMES~10.SIT"},
+        {"Times New Roman 11.sit", "TIMES~11.SIT"},
+        {"t i m e s.s i t", "TIMES~1.SIT"},
+        {"no extension", "NOEXTE~1"},
+        {"trailing dot.", "TRAILI~1"},
+        {"Fonts.Archive", "FONTS~1.ARC"}},
+       {"        .   <DIR>         ..  <DIR> COURIER .SIT      COURIE~1.SIT",
+        "FONTS~1 .ARC      HELVET~1.SIT      REPORT~1.BAK      TIMESN~1.SIT",
+        "TIMESN~2.SIT      TIMESN~3.SIT      TIMESN~4.SIT      TIMESN~5.SIT",
+        "TIMESN~6.SIT      TIMESN~7.SIT      TIMESN~8.SIT      TIMESN~9.SIT",
+        "TIMES~10.SIT      TIMES~11.SIT      TIMES~12.SIT      TIMES~13.SIT",
+        "TIMES   .SIT      TIMES~14.SIT      ARCHIV~1.GZ       HELVET~2.SIT",
+        "NOEXTE~1          REPORT~1.SIT      TIMES~1 .SIT      TIMESN~1.TTF", "TRAILI~1"},
+       "CROWD\\LONG"},
+      {"TWINS",
+       {},
+       {{"fonts.sit", "FONTS~2.SIT"},
+        {"FONTS.SIT", "FONTS.SIT"},
+        {"Fonts.Sit", "FONTS~1.SIT"},
+        {"a.sit", "A~1.SIT"},
+        {"A.SIT", "A.SIT"},
+        {"readme", "README~1"},
+        {"README", "README"},
+        {"ReadMe.txt", "README.TXT"},
+        {"ABCDEF~1.SIT", "ABCDEF~1.SIT"},
+        {"abcdefgh1.sit", "ABCDEF~2.SIT"},
+        {"abcdefgh2.sit", "ABCDEF~3.SIT"},
+        {"abcdef~2.sit", "ABCDEF~6.SIT"},
+        {"abcdefgh3.sit", "ABCDEF~5.SIT"},
+        {"ABCDEF~4.SIT", "ABCDEF~4.SIT"},
+        {"x", "X~1"},
+        {"X", "X"},
+        {"x.s", "X~1.S"},
+        {"X.S", "X.S"},
+        {"x~1", "X~1~1"},
+        {"X~2", "X~2"}},
+       {"        .   <DIR>         ..  <DIR> A       .SIT      ABCDEF~1.SIT",
+        "ABCDEF~4.SIT      FONTS   .SIT      FONTS~1 .SIT      README",
+        "README  .TXT      X                 X       .S        X~2",
+        "A~1     .SIT      ABCDEF~2.SIT      ABCDEF~3.SIT      ABCDEF~5.SIT",
+        "ABCDEF~6.SIT      FONTS~2 .SIT      README~1          X~1", "X~1     .S        X~1~1"},
+       "CROWD\\TWINS"},
+      {"SIXTH",
+       {},
+       {{"abcdefgh9.sit", "ABCDEF~3.SIT"},
+        {"abcdefgh1.sit", "ABCDEF~2.SIT"},
+        {"ABCDEFXY.SIT", "ABCDEFXY.SIT"},
+        {"abcdefxy.sit", "ABCDEF~5.SIT"},
+        {"abcdef.sit", "ABCDEF.SIT"},
+        {"abcdefzz.sitx", "ABCDEF~6.SIT"},
+        {"abcdefzz.sity", "ABCDEF~7.SIT"},
+        {"abcdefghij", "ABCDEF~3"},
+        {"ABCDEFGHIJ", "ABCDEF~1"},
+        {"abcdefghij.k", "ABCDEF~1.K"},
+        {"ABCDEFGH", "ABCDEFGH"},
+        {"abcdefgh", "ABCDEF~2"},
+        {"abcdefgh.sit", "ABCDEFGH.SIT"},
+        {"abcdefghi.sit", "ABCDEF~4.SIT"},
+        {"AbcdefghI.sit", "ABCDEF~1.SIT"}},
+       {"        .   <DIR>         ..  <DIR> ABCDEFGH          ABCDEF~1",
+        "ABCDEFXY.SIT      ABCDEF~1.SIT      ABCDEF  .SIT      ABCDEF~2",
+        "ABCDEFGH.SIT      ABCDEF~2.SIT      ABCDEF~3.SIT      ABCDEF~4.SIT",
+        "ABCDEF~3          ABCDEF~1.K        ABCDEF~5.SIT      ABCDEF~6.SIT", "ABCDEF~7.SIT"},
+       "CROWD\\SIXTH"},
+      {"BYTES",
+       {},
+       {{"caf\x80"
+         ".sit",
+         "CAF_~1.SIT"},
+        {"\xc3"
+         "\xbc"
+         "ber.sit",
+         "\x81"
+         "BER~1.SIT"},
+        {"\xc3"
+         "\x9c"
+         "ber.sit",
+         "\x9a"
+         "BER.SIT"},
+        {"na\xc3"
+         "\xaf"
+         "ve caf\xc3"
+         "\xa9"
+         ".sit",
+         "NA\x8b"
+         "VEC~1.SIT"},
+        {"\xe6"
+         "\x97"
+         "\xa5"
+         "\xe6"
+         "\x9c"
+         "\xac"
+         ".sit",
+         "__~1.SIT"},
+        {".hidden.sit", "HIDDEN~1.SIT"},
+        {"x.sit.bak", "XSIT~1.BAK"},
+        {" lead.sit", "LEAD~1.SIT"},
+        {"a+b.sit", "A_B~1.SIT"},
+        {"a[1].sit", "A_1_~1.SIT"},
+        {"\x80", "_~1"},
+        {"\x80"
+         "\x80"
+         ".\x80",
+         "__~1._"},
+        {"\xc3"
+         "\xa9"
+         "t\xc3"
+         "\xa9"
+         ".sit",
+         "\x82"
+         "T\x82"
+         "~1.SIT"},
+        {"\xc3"
+         "\x89"
+         "T\xc3"
+         "\x89"
+         ".SIT",
+         "\x90"
+         "T\x90"
+         ".SIT"},
+        {"\xcf"
+         "\x80"
+         ".sit",
+         "\xe3"
+         ".SIT"},
+        {"\xce"
+         "\xa3"
+         ".sit",
+         "\xe4"
+         ".SIT"},
+        {"\xcf"
+         "\x83"
+         ".sit",
+         "\xe5"
+         "~1.SIT"},
+        {"caf\xc3"
+         "\xa9"
+         ".s\xc3"
+         "\xaf"
+         "t",
+         "CAF\x82"
+         ".S\x8b"
+         "T"}},
+       {"        .   <DIR>         ..  <DIR> LEAD~1  .SIT      A_B~1   .SIT",
+        "A_1_~1  .SIT      CAF_~1  .SIT      CAF\x82"
+        "    .S\x8b"
+        "T      NA\x8b"
+        "VEC~1.SIT",
+        "XSIT~1  .BAK      _~1               __~1    ._        \x90"
+        "T\x90"
+        "     .SIT",
+        "\x9a"
+        "BER    .SIT      \x82"
+        "T\x82"
+        "~1   .SIT      \x81"
+        "BER~1  .SIT      \xe4"
+        "       .SIT",
+        "\xe3"
+        "       .SIT      \xe5"
+        "~1     .SIT      __~1    .SIT"},
+       "CROWD\\BYTES"},
+      {"z1",
+       {},
+       {{"one.sit", "ONE.SIT"}},
+       {"        .   <DIR>         ..  <DIR> ONE     .SIT"},
+       "CROWD\\Z1~1"},
+  };
+  return folders;
+}
+
 class CrowdedFoldersTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -390,6 +586,34 @@ TEST_F(CrowdedFoldersTest, TheWorkingDirectoryKeepsItsDosForm) {
     file_system_.SetWorkingDirectory(std::string(kParent) + "/" + folder.name);
     DosDrive drive(file_system_);
     EXPECT_EQ(drive.CurrentDirectory(kDriveLetter), folder.current) << folder.name;
+  }
+}
+
+// Without birth times: each name by a drive that has named the whole folder and by a fresh
+// one, the listing, and the working directory.
+TEST_F(CrowdedFoldersTest, WithoutBirthTimesByteOrderGivesTheSameNamesAsBefore) {
+  file_system_.set_birth_times_kept(false);
+  for (const Folder& folder : FoldersWithoutBirthTimes()) {
+    SCOPED_TRACE(folder.name);
+    const std::string path = std::string(kParent) + "/" + folder.name;
+    EXPECT_EQ(Listing(folder.name), folder.listing);
+    file_system_.SetWorkingDirectory(path);
+    DosDrive named(file_system_);
+    EXPECT_EQ(named.CurrentDirectory(kDriveLetter), folder.current);
+    Listings listings;
+    DosDirectory* all = named.FindDirectory(named.Resolve("*.*"), listings).value;
+    ASSERT_NE(all, nullptr);
+    for (const auto& [real_name, dos_name] : folder.dos_names) {
+      SCOPED_TRACE(real_name);
+      EXPECT_EQ(all->DosNameOf(real_name), dos_name);
+      DosDrive fresh(file_system_);
+      Listings fresh_listings;
+      DosDirectory* one = fresh.FindDirectory(fresh.Resolve("*.*"), fresh_listings).value;
+      ASSERT_NE(one, nullptr);
+      const std::optional<DosEntry> found = one->Find(FoldCase(dos_name));
+      ASSERT_TRUE(found);
+      EXPECT_EQ(found->real_name, real_name);
+    }
   }
 }
 
