@@ -488,7 +488,9 @@ TEST(DosDrive, AnEntryKeepsWhatItIsWhenTheRunRemovesAnother) {
     }
     EXPECT_FALSE(directory->Find("A.SIT"));
     EXPECT_FALSE(directory->Find("C.SIT"));
-    if (extra > 0) EXPECT_TRUE(directory->Find("X7.TXT")->is_file());
+    if (extra > 0) {
+      EXPECT_TRUE(directory->Find("X7.TXT")->is_file());
+    }
     // The directory's own change time is looked at after each removal; no entry again.
     EXPECT_EQ(file_system.CallCount(testing::Call::kDescribe), described + 2);
   }
