@@ -20,7 +20,8 @@
 #   8. a 1 MiB repair over an earlier fixed.sit, against write_rename (2000-byte writes to a
 #      new file renamed over the old one); and what every repair costs whatever its size, a
 #      300-byte one against write_rename of the same 300 bytes, and the start-up alone
-#      (--version against true).
+#      (--version against true); and both against same_calls, which makes the system calls
+#      of a repair (its signal actions, the folder read, the unnamed file linked and renamed).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 . "$root/bench/require.sh"
@@ -50,7 +51,7 @@ while :; do
   mkdir "$work" 2>/dev/null && break
 done
 trap 'rm -rf "$work"' EXIT
-for tool in measure scan_sit write_rename; do
+for tool in measure scan_sit write_rename same_calls; do
   cc -O2 -o "$work/$tool" "$root/bench/$tool.c"
 done
 measure="$work/measure"
@@ -122,6 +123,8 @@ add ls50k-short "$work/l50k-short||ls -l"
 add ls50k-long "$work/l50k-long||ls -l"
 add write_rename "$work/mib||$work/write_rename FONTS.SIT copy.sit"
 add write_rename_tiny "$work/tiny||$work/write_rename FONTS.SIT copy.sit"
+add same_calls "$work/mib||$work/same_calls FONTS.SIT copy.sit"
+add same_calls_tiny "$work/tiny||$work/same_calls FONTS.SIT copy.sit"
 add true "$work/tiny||true"
 
 mkdir "$work/results"
@@ -166,7 +169,9 @@ for k in "${kelmars[@]}"; do
     "$(awk -v a="$(ns "list50k-long.$k")" -v b="$(ns "list1k.$k")" 'BEGIN { printf "%.2f", a / 50 / b }')   [goal <= 1.2]"
   echo "8. 1 MiB repair over an earlier fixed.sit: $(ms "$(ns "mib.$k")") =" \
     "$(ratio "$(ns "mib.$k")" "$(ns write_rename)") write_rename ($(ms "$(ns write_rename)"))   [goal <= 1.05x];" \
-    "a 300-byte repair $(ms "$(ns "tiny.$k")") against $(ms "$(ns write_rename_tiny)")," \
+    "same_calls $(ms "$(ns same_calls)") ($(ratio "$(ns "mib.$k")" "$(ns same_calls)"));" \
+    "a 300-byte repair $(ms "$(ns "tiny.$k")") against $(ms "$(ns write_rename_tiny)")" \
+    "(same_calls $(ms "$(ns same_calls_tiny)"))," \
     "--version $(ms "$(ns "version.$k")") against true $(ms "$(ns true)")"
 done
 
