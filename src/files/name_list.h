@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -12,7 +13,7 @@ namespace kelmar {
 /// The names of a directory's entries, packed one after another in large blocks: a folder of
 /// many thousands of names costs little more than their bytes, with no allocation for each
 /// name and no copy of all of them as the list grows. Indices follow the order of push_back.
-/// A name is at most NAME_MAX bytes, far less than a block.
+/// A name is at most NAME_MAX bytes, far less than a block (and is cut to a block's size).
 class NameList {
  public:
   NameList() = default;
@@ -32,12 +33,14 @@ class NameList {
 
  private:
   static constexpr std::size_t kBlockBytes = 64 * 1024;
-  static constexpr std::size_t kLengthBytes = 2;
+  static constexpr std::size_t kLongName = 255;  // the first length byte of a longer name
+  static constexpr std::size_t kLongLengthBytes = 3;
 
   std::vector<std::unique_ptr<char[]>> blocks_;
   std::size_t used_ = 0;  // of the last block
-  // Where each name begins: its block times 2^16 plus its offset, at its length in two bytes.
-  std::vector<std::uint32_t> starts_;
+  // Where each name begins: its block times 2^16 plus its offset, at its length. In pieces, so
+  // that it grows without a copy of all.
+  std::deque<std::uint32_t> starts_;
 };
 
 }  // namespace kelmar
