@@ -10,14 +10,24 @@
 namespace kelmar {
 namespace {
 
-bool IsUtf8(std::string_view codeset) {
+// The letters and digits of a set's name, upper case: "UTF8" for "utf-8".
+std::string NameKey(std::string_view codeset) {
   std::string name;
   for (char c : codeset) {
     if (std::isalnum(static_cast<unsigned char>(c))) {
       name += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     }
   }
-  return name == "UTF8";
+  return name;
+}
+
+bool IsUtf8(std::string_view codeset) { return NameKey(codeset) == "UTF8"; }
+
+// The C locale's set, under the names it goes by: it has no glyph beyond ASCII, so it needs no
+// conversion, and the character-set modules of the system are not loaded for it.
+bool IsAscii(std::string_view codeset) {
+  const std::string name = NameKey(codeset);
+  return name == "ANSIX341968" || name == "ASCII" || name == "USASCII";
 }
 
 // The ASCII stand-in of a glyph the set lacks.
@@ -45,16 +55,19 @@ char StandIn(std::uint8_t cp437) {
 
 // One conversion of iconv, from one set to another, for single characters.
 class Converter {
+  inline static const iconv_t kNone = reinterpret_cast<iconv_t>(-1);
+
  public:
+  // An empty name opens nothing.
   Converter(const std::string& to, const std::string& from)
-      : cd_(iconv_open(to.c_str(), from.c_str())) {}
+      : cd_(to.empty() || from.empty() ? kNone : iconv_open(to.c_str(), from.c_str())) {}
   ~Converter() {
     if (ok()) iconv_close(cd_);
   }
   Converter(const Converter&) = delete;
   Converter& operator=(const Converter&) = delete;
 
-  bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+  bool ok() const { return cd_ != kNone; }
   std::optional<std::string> Convert(std::string in) {
     if (!ok()) return std::nullopt;  // iconv would refuse the descriptor as well (EBADF)
     iconv(cd_, nullptr, nullptr, nullptr, nullptr);
@@ -84,8 +97,11 @@ TerminalCharset::TerminalCharset(std::string_view codeset) : TerminalCharset() {
   utf8_ = IsUtf8(codeset);
   if (utf8_) return;
   const std::string name(codeset);
-  Converter to_set(name, "UTF-8");
-  Converter from_set("UTF-8", name);
+  // An unnamed set converts nothing: every glyph beyond ASCII is its stand-in, every typed byte
+  // beyond ASCII is '?'.
+  const std::string converted = IsAscii(codeset) ? std::string() : name;
+  Converter to_set(converted, "UTF-8");
+  Converter from_set("UTF-8", converted);
   for (int b = 0; b < 256; ++b) {
     const auto byte = static_cast<std::uint8_t>(b);
     std::string glyph;

@@ -1,5 +1,8 @@
 #include "console/cp437.h"
 
+#include <algorithm>
+#include <array>
+
 namespace kelmar {
 namespace {
 
@@ -39,6 +42,26 @@ constexpr char16_t kUnicode[256] = {
 };
 
 constexpr char32_t kFirstNonAscii = 128;
+constexpr char32_t kFirstPrintable = 0x20;
+constexpr char32_t kDelete = 0x7F;
+constexpr int kTableBytes = 256;
+
+// Each character with its byte, in the order of the characters, for a binary search. Byte 0
+// is left out: its blank is byte 32's.
+struct ByteOfCharacter {
+  char16_t character;
+  std::uint8_t byte;
+};
+constexpr std::array<ByteOfCharacter, kTableBytes - 1> kByteOfCharacter = [] {
+  std::array<ByteOfCharacter, kTableBytes - 1> table{};
+  for (int byte = 1; byte < kTableBytes; ++byte) {
+    table[byte - 1] = {kUnicode[byte], static_cast<std::uint8_t>(byte)};
+  }
+  std::sort(table.begin(), table.end(), [](const ByteOfCharacter& a, const ByteOfCharacter& b) {
+    return a.character < b.character;
+  });
+  return table;
+}();
 
 // The byte of `c`, with the bytes below 128 as `controls` says.
 std::optional<std::uint8_t> ByteOf(char32_t c, Cp437Controls controls) {
@@ -97,10 +120,13 @@ std::optional<Utf8Character> DecodeUtf8(std::string_view text) {
 }
 
 std::optional<std::uint8_t> Cp437ByteOf(char32_t c) {
-  for (int byte = 1; byte < 256; ++byte) {
-    if (kUnicode[byte] == c) return static_cast<std::uint8_t>(byte);
-  }
-  return std::nullopt;
+  // Printable ASCII is itself, and is most of every text.
+  if (c >= kFirstPrintable && c < kDelete) return static_cast<std::uint8_t>(c);
+  const auto found = std::lower_bound(
+      kByteOfCharacter.begin(), kByteOfCharacter.end(), c,
+      [](const ByteOfCharacter& entry, char32_t wanted) { return entry.character < wanted; });
+  if (found == kByteOfCharacter.end() || found->character != c) return std::nullopt;
+  return found->byte;
 }
 
 std::string Utf8ToCp437(std::string_view utf8, Cp437Fallback fallback, Cp437Controls controls) {

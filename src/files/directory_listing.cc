@@ -1,6 +1,7 @@
 #include "files/directory_listing.h"
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 
 #include "failures/failure.h"
@@ -31,16 +32,18 @@ std::string EntryText(const SearchMatch& match) {
 
 }  // namespace
 
-SearchResult SearchDirectory(const FullName& full, std::string_view pattern,
-                             SearchAttributes attributes, const DosDrive& drive) {
+namespace {
+
+// The search of SearchDirectory, each match handed to `each` as it is found; gives the
+// directory searched. Raises nothing when nothing matches.
+DosDirectory* ForEachMatch(const FullName& full, std::string_view pattern,
+                           SearchAttributes attributes, const DosDrive& drive,
+                           const std::function<void(const SearchMatch&)>& each) {
   Listings listings;
   const SystemResult<DosDirectory*> directory = drive.FindDirectory(full, listings);
   if (!directory.ok()) RaiseSystemFailure(directory.error, ErrorSite::kSearch);
   const bool with_directories = attributes == SearchAttributes::kFilesAndDirectories;
 
-  SearchResult result;
-  result.directory = directory.value->path();
-  result.listing = directory.value;
   // A subdirectory holds "." and ".." ahead of its other entries.
   if (with_directories && !directory.value->is_root()) {
     for (const std::string_view name : {".", ".."}) {
@@ -48,12 +51,12 @@ SearchResult SearchDirectory(const FullName& full, std::string_view pattern,
       SearchMatch match;
       match.dos_name = name;
       match.plain_directory = true;
-      result.matches.push_back(std::move(match));
+      each(match);
     }
   }
-  for (const DosEntry& entry : directory.value->Matching(pattern)) {
-    if (entry.is_system()) continue;
-    if (entry.is_directory() && !with_directories) continue;
+  directory.value->ForEachMatching(pattern, [&](const DosEntry& entry) {
+    if (entry.is_system()) return;
+    if (entry.is_directory() && !with_directories) return;
     SearchMatch match;
     match.dos_name = entry.dos_name;
     match.linux_path = directory.value->PathOf(entry.real_name);
@@ -62,8 +65,19 @@ SearchResult SearchDirectory(const FullName& full, std::string_view pattern,
     match.read_only =
         (entry.is_directory() || !with_directories) && directory.value->ReadOnly(entry);
     match.plain_directory = entry.is_directory() && !match.read_only;
-    result.matches.push_back(std::move(match));
-  }
+    each(match);
+  });
+  return directory.value;
+}
+
+}  // namespace
+
+SearchResult SearchDirectory(const FullName& full, std::string_view pattern,
+                             SearchAttributes attributes, const DosDrive& drive) {
+  SearchResult result;
+  result.listing = ForEachMatch(full, pattern, attributes, drive,
+                                [&](const SearchMatch& match) { result.matches.push_back(match); });
+  result.directory = result.listing->path();
   if (result.matches.empty()) RaiseFailure(kFileNotFound);
   return result;
 }
@@ -79,17 +93,22 @@ void ListFiles(std::string_view pattern, DosDrive& drive, ConsoleOutput& output)
   output.WriteChars(std::string(1, drive_letter) + ":\\" + *current);
   output.EndLine();
 
+  // Each entry is written as it is found, so a folder of many thousands is never held whole.
   const std::string_view last_part = full.last_part();
-  const SearchResult found = SearchDirectory(full, last_part.empty() ? kEveryName : last_part,
-                                             SearchAttributes::kFilesAndDirectories, drive);
-  for (const SearchMatch& match : found.matches) {
-    output.WriteChars(EntryText(match));
-    // Room for one more entry, counting columns from 0: four to an 80-column line.
-    if (output.CursorColumn() - 1 + kEntryWidth >= output.ScreenWidth()) output.EndLine();
-  }
+  bool any = false;
+  const DosDirectory* directory =
+      ForEachMatch(full, last_part.empty() ? kEveryName : last_part,
+                   SearchAttributes::kFilesAndDirectories, drive, [&](const SearchMatch& match) {
+                     any = true;
+                     output.WriteChars(EntryText(match));
+                     // Room for one more entry, counting columns from 0: four to an 80-column line.
+                     if (output.CursorColumn() - 1 + kEntryWidth >= output.ScreenWidth())
+                       output.EndLine();
+                   });
+  if (!any) RaiseFailure(kFileNotFound);
   output.EndLine();
 
-  const SystemResult<std::uint64_t> free_space = drive.file_system().FreeSpace(found.directory);
+  const SystemResult<std::uint64_t> free_space = drive.file_system().FreeSpace(directory->path());
   if (!free_space.ok()) RaiseSystemFailure(free_space.error, ErrorSite::kTransfer);
   // The table's text ends in the carriage return that ends the line.
   output.WriteChars(" " + std::to_string(free_space.value) + " " + FailureText(kBytesFreeText));

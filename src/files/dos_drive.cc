@@ -15,6 +15,9 @@ namespace {
 constexpr std::string_view kRoot = "/";
 // The longest path the Linux calls take, its terminating zero included.
 constexpr std::size_t kMaxLinuxPath = 4096;
+// Entries described one by one before all get a record: a few, and a share of the folder.
+constexpr std::size_t kFewDescribed = 64;
+constexpr std::size_t kFewDescribedShare = 16;
 // A part of a relative name's text that stands for a part of the current directory.
 constexpr std::string_view kStandIn = ".";
 
@@ -33,12 +36,39 @@ DosDirectory::DosDirectory(FileSystem& file_system, std::string path, DirectoryL
       identity_(listing.directory.identity),
       modified_(listing.directory.modified),
       names_(std::move(listing.names),
-             [this](const std::string& real) { return Attributes(real).birth; }) {}
+             DirectoryNames::BirthTimeAt([this](std::size_t index, const std::string& real) {
+               return BirthOf(index, real);
+             })) {}
 
-const EntryAttributes& DosDirectory::Attributes(const std::string& real_name) {
-  const auto found = attributes_.find(real_name);
-  if (found != attributes_.end()) return found->second;
-  return attributes_.emplace(real_name, file_system_->Describe(PathOf(real_name))).first->second;
+EntryBirthTime DosDirectory::BirthOf(std::size_t index, const std::string& real_name) {
+  const Described& described = Describe(index, real_name);
+  if (!described.born) return std::nullopt;
+  return described.birth;
+}
+
+DosDirectory::Described& DosDirectory::Slot(std::size_t index) {
+  if (!described_.empty()) return described_[index];
+  if (few_described_.size() < kFewDescribed + names_.size() / kFewDescribedShare) {
+    return few_described_[index];
+  }
+  described_.resize(names_.size());
+  for (const auto& [at, described] : few_described_) described_[at] = described;
+  few_described_.clear();
+  return described_[index];
+}
+
+const DosDirectory::Described& DosDirectory::Describe(std::size_t index,
+                                                      const std::string& real_name) {
+  Described& described = Slot(index);
+  if (!described.known) {
+    const EntryAttributes attributes = file_system_->Describe(PathOf(real_name));
+    described.identity = attributes.identity;
+    described.birth = attributes.birth.value_or(0);
+    described.kind = attributes.kind;
+    described.born = attributes.birth.has_value();
+    described.known = true;
+  }
+  return described;
 }
 
 DosEntry DosDirectory::EntryAt(std::size_t index, bool named) {
@@ -46,9 +76,9 @@ DosEntry DosDirectory::EntryAt(std::size_t index, bool named) {
   entry.real_name = names_.real_name(index);
   if (named) entry.dos_name = names_.DosName(index);
   entry.hidden = entry.real_name.front() == '.';
-  const EntryAttributes& attributes = Attributes(entry.real_name);
-  entry.kind = attributes.kind;
-  entry.identity = attributes.identity;
+  const Described& described = Describe(index, entry.real_name);
+  entry.kind = described.kind;
+  entry.identity = described.identity;
   return entry;
 }
 
@@ -68,12 +98,12 @@ std::optional<DosEntry> DosDirectory::FindLinuxName(std::string_view part) {
     return !held || names_.real_name(i) < names_.real_name(*held);
   };
   for (std::size_t i = 0; i < names_.size(); ++i) {
-    const std::string& name = names_.real_name(i);
+    const std::string_view name = names_.real_name(i);
     const bool ascii = std::all_of(name.begin(), name.end(),
                                    [](char c) { return static_cast<unsigned char>(c) < 128; });
     if (ascii && name.size() != part.size()) continue;
     const std::string real =
-        ascii ? name : Utf8ToCp437(name, Cp437Fallback::kKeep, Cp437Controls::kAscii);
+        ascii ? std::string(name) : Utf8ToCp437(name, Cp437Fallback::kKeep, Cp437Controls::kAscii);
     if (real == part && earlier(exact, i)) exact = i;
     if (SameFolded(real, part) && earlier(same_but_case, i)) same_but_case = i;
   }
@@ -84,11 +114,16 @@ std::optional<DosEntry> DosDirectory::FindLinuxName(std::string_view part) {
 
 std::vector<DosEntry> DosDirectory::Matching(std::string_view pattern) {
   std::vector<DosEntry> matches;
+  ForEachMatching(pattern, [&](const DosEntry& entry) { matches.push_back(entry); });
+  return matches;
+}
+
+void DosDirectory::ForEachMatching(std::string_view pattern,
+                                   const std::function<void(const DosEntry&)>& each) {
   for (std::size_t index : names_.Matching(pattern)) {
     if (names_.real_name(index).front() == '.') continue;
-    matches.push_back(EntryAt(index));
+    each(EntryAt(index));
   }
-  return matches;
 }
 
 std::string DosDirectory::PathOf(std::string_view real_name) const {
@@ -106,14 +141,24 @@ std::optional<std::string> DosDirectory::DosNameOf(std::string_view real_name) {
 }
 
 void DosDirectory::Added(std::string real_name) {
-  attributes_.erase(real_name);
   names_.Add(std::move(real_name));
+  if (!described_.empty()) described_.emplace_back();
   Restamp();
 }
 
 void DosDirectory::Removed(std::string_view real_name) {
-  attributes_.erase(std::string(real_name));
-  names_.Remove(real_name);
+  if (const std::optional<std::size_t> index = names_.IndexOf(real_name)) {
+    if (!described_.empty()) {
+      described_.erase(described_.begin() + static_cast<std::ptrdiff_t>(*index));
+    } else {
+      std::unordered_map<std::size_t, Described> moved;
+      for (const auto& [at, described] : few_described_) {
+        if (at != *index) moved.emplace(at > *index ? at - 1 : at, described);
+      }
+      few_described_ = std::move(moved);
+    }
+    names_.Remove(real_name);
+  }
   Restamp();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -54,6 +55,9 @@ class DosDirectory {
   /// The entries whose DOS names match the search pattern, in the byte order of their real
   /// names; hidden entries left out.
   std::vector<DosEntry> Matching(std::string_view pattern);
+  /// The same entries, each handed to `each` in turn and none kept: a folder of many thousands
+  /// is listed without holding them all.
+  void ForEachMatching(std::string_view pattern, const std::function<void(const DosEntry&)>& each);
   /// The DOS name of the entry whose real name is `real_name`; nullopt when there is none.
   std::optional<std::string> DosNameOf(std::string_view real_name);
   /// The Linux path of `real_name` inside this directory.
@@ -74,14 +78,28 @@ class DosDirectory {
   DosEntry EntryAt(std::size_t index, bool named = true);
   // Takes the directory's change time after a change of the run's own.
   void Restamp();
-  // What the entry is, asked of the file system the first time only.
-  const EntryAttributes& Attributes(const std::string& real_name);
+  // What an entry is: its kind and identity, asked of the file system the first time only
+  // (with its birth, which the names keep), and kept by index, small.
+  struct Described {
+    FileIdentity identity;
+    std::int64_t birth = 0;
+    EntryKind kind = EntryKind::kOther;
+    bool born = false;  // the file system gave a birth time
+    bool known = false;
+  };
+  const Described& Describe(std::size_t index, const std::string& real_name);
+  // The record of an entry: in a small map while few are described, as a repair needs, and in
+  // a vector of all once many are, as a listing needs.
+  Described& Slot(std::size_t index);
+  EntryBirthTime BirthOf(std::size_t index, const std::string& real_name);
 
   FileSystem* file_system_;
   std::string path_;
   FileIdentity identity_;
   std::int64_t modified_ = 0;  // the directory's change time its names hold for
-  std::unordered_map<std::string, EntryAttributes> attributes_;  // by real name
+  // By index, as the names number the entries.
+  std::unordered_map<std::size_t, Described> few_described_;
+  std::vector<Described> described_;
   DirectoryNames names_;
 };
 

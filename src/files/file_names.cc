@@ -294,6 +294,26 @@ AliasStem AliasStemOf(std::string_view real_name) {
           AliasCharacters(name.substr(dot + 1)).substr(0, kExtensionLength)};
 }
 
+std::string DosExtensionOf(std::string_view real_name) {
+  // Leading dots are no dots of the name; a dot is never part of a longer UTF-8 character.
+  const std::size_t first = real_name.find_first_not_of('.');
+  if (first == std::string_view::npos) return {};
+  const std::size_t dot = real_name.rfind('.');
+  if (dot == std::string_view::npos || dot < first) return {};
+  const std::string_view tail = real_name.substr(dot + 1);
+  std::string extension;
+  for (const char c : tail) {
+    // Characters above ASCII go the long way, as the whole name would.
+    if (static_cast<unsigned char>(c) >= 128) {
+      return AliasCharacters(Cp437ForAlias(tail)).substr(0, kExtensionLength);
+    }
+    if (c == ' ') continue;
+    extension += FitsShortName(c) ? DosUpper(c) : '_';
+    if (extension.size() == kExtensionLength) break;
+  }
+  return extension;
+}
+
 std::string MakeAlias(std::string_view base, std::string_view extension, int number) {
   const std::string tail = "~" + std::to_string(number);
   // Longer numbers shorten the base so that the name stays within 8 characters.
@@ -324,6 +344,10 @@ bool SearchPattern::Matches(std::string_view dos_name) const {
 
 bool SearchPattern::MayMatch(char first, std::string_view extension) const {
   if (name_[0] != '?' && name_[0] != FoldCase(first)) return false;
+  return ExtensionMayMatch(extension);
+}
+
+bool SearchPattern::ExtensionMayMatch(std::string_view extension) const {
   std::string field(kExtensionLength, ' ');
   return FillField(extension, field) && FieldMatches(extension_, field);
 }

@@ -75,6 +75,11 @@ struct AliasStem {
 };
 AliasStem AliasStemOf(std::string_view real_name);
 
+/// The extension of the DOS name of a real (UTF-8) name, whichever that name turns out to be
+/// (its 8.3 name or an alias): AliasStemOf(real_name).extension, worked out from the bytes
+/// after the last dot alone.
+std::string DosExtensionOf(std::string_view real_name);
+
 /// The alias of `base` and `extension` with `number`: "TIMESN~1.SIT". Longer numbers shorten
 /// the base so that the name stays within 8 characters.
 std::string MakeAlias(std::string_view base, std::string_view extension, int number);
@@ -91,6 +96,8 @@ class SearchPattern {
   /// Whether a DOS name that begins with `first` and has `extension` may match: an entry whose
   /// name is not worked out yet can be passed over without it.
   bool MayMatch(char first, std::string_view extension) const;
+  /// Whether a DOS name with `extension` may match, whatever its name field.
+  bool ExtensionMayMatch(std::string_view extension) const;
 
  private:
   SearchPattern(std::string name, std::string extension);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "failures/source_location.h"
+#include "files/name_list.h"
 
 namespace kelmar {
 
@@ -68,7 +69,7 @@ struct EntryAttributes {
 /// A directory's entries, with what the directory itself is as it was read.
 struct DirectoryListing {
   EntryAttributes directory;
-  std::vector<std::string> names;  // in no particular order, "." and ".." left out
+  NameList names;  // in no particular order, "." and ".." left out
 };
 
 /// The access an open file is granted.

@@ -59,5 +59,23 @@ TEST(TerminalCharset, NoSetEverSendsAnEightBitControl) {
   }
 }
 
+// The C locale's set, under each of its names, is what a set that cannot be converted is.
+TEST(TerminalCharset, AsciiIsASetWithoutConversions) {
+  const TerminalCharset unconverted("no such set");
+  for (const char* codeset : {"ANSI_X3.4-1968", "ascii", "US-ASCII", "ISO646-US"}) {
+    SCOPED_TRACE(codeset);
+    const TerminalCharset charset(codeset);
+    EXPECT_FALSE(charset.utf8());
+    for (int b = 0; b < 256; ++b) {
+      const auto byte = static_cast<std::uint8_t>(b);
+      EXPECT_EQ(Sent(charset, byte), Sent(unconverted, byte)) << b;
+      EXPECT_EQ(charset.FromTyped(byte), unconverted.FromTyped(byte)) << b;
+    }
+    EXPECT_EQ(Sent(charset, 0xC4), "-");
+    EXPECT_EQ(charset.FromTyped(0xFC), '?');
+    EXPECT_EQ(charset.FromTyped('a'), 'a');
+  }
+}
+
 }  // namespace
 }  // namespace kelmar

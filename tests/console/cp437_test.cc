@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -82,6 +83,24 @@ TEST(Cp437, Utf8FoldsBackToTheByteOfEachCharacter) {
   EXPECT_EQ(screen_bytes(kGlyphs[0]), " ");
   // Characters that code page 437 lacks, each of whatever length, become one "?".
   EXPECT_EQ(screen_bytes("a\u00C3b\u20ACc\U0001F600d"), "a?b?c?d");
+}
+
+// Every character of the Basic Multilingual Plane: the 255 of the table, and those alone, have
+// a byte, and each the byte that is drawn as it.
+TEST(Cp437, OnlyTheCharactersOfTheTableHaveAByte) {
+  int found = 0;
+  for (char32_t c = 0; c < 0x10000; ++c) {
+    const std::optional<std::uint8_t> byte = Cp437ByteOf(c);
+    if (!byte) continue;
+    ++found;
+    std::string utf8;
+    AppendUtf8(c, utf8);
+    EXPECT_EQ(Drawn(*byte), utf8) << std::hex << static_cast<std::uint32_t>(c);
+    EXPECT_NE(*byte, 0);
+  }
+  EXPECT_EQ(found, 255);
+  EXPECT_FALSE(Cp437ByteOf(0x10000));
+  EXPECT_FALSE(Cp437ByteOf(0x1F600));
 }
 
 TEST(Utf8ToCp437, WhatCodePage437LacksBecomesTheFallback) {

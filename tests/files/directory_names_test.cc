@@ -299,7 +299,7 @@ TEST(DirectoryNames, AMissingCharacterMakesNoEightDotThreeName) {
   // "\u20AC.txt" has no 8.3 name of its own, although its alias begins like one.
   for (const bool classify_first : {false, true}) {
     SCOPED_TRACE(classify_first);
-    DirectoryNames names({"\u20AC.txt"}, nullptr);
+    DirectoryNames names({"\u20AC.txt"}, DirectoryNames::BirthTimeOf());
     if (classify_first) {
       EXPECT_EQ(names.DosName(0), "_~1.TXT");
     }

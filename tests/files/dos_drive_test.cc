@@ -463,3 +463,52 @@ TEST(DosDrive, AWorkingDirectoryRenamedAwayHasNoDosForm) {
 
 }  // namespace
 }  // namespace kelmar
+
+namespace kelmar {
+namespace {
+
+// What is known of each entry follows it when the run removes an entry before it, whether few
+// entries of the folder were described or all.
+TEST(DosDrive, AnEntryKeepsWhatItIsWhenTheRunRemovesAnother) {
+  for (const int extra : {0, 200}) {
+    SCOPED_TRACE(extra);
+    testing::FakeFileSystem file_system;
+    file_system.AddDirectory("/w");
+    file_system.SetWorkingDirectory("/w");
+    file_system.AddFile("/w/a.sit");
+    file_system.AddDirectory("/w/b");
+    file_system.AddFile("/w/c.sit");
+    file_system.AddDirectory("/w/d");
+    for (int i = 0; i < extra; ++i) file_system.AddFile("/w/x" + std::to_string(i) + ".txt");
+    DosDrive drive(file_system);
+    Listings listings;
+    DosDirectory* directory = drive.FindDirectory(drive.Resolve("*.*"), listings).value;
+    ASSERT_NE(directory, nullptr);
+    // Every entry described: one by one, or by a listing of all.
+    if (extra == 0) {
+      for (const char* name : {"A.SIT", "B", "C.SIT", "D"}) ASSERT_TRUE(directory->Find(name));
+    } else {
+      ASSERT_EQ(directory->Matching("*.*").size(), 4u + extra);
+    }
+    const std::size_t described = file_system.CallCount(testing::Call::kDescribe);
+    for (const char* removed : {"a.sit", "c.sit"}) {
+      file_system.Unlink(std::string("/w/") + removed);
+      directory->Removed(removed);
+    }
+    for (const char* name : {"B", "D"}) {
+      const std::optional<DosEntry> entry = directory->Find(name);
+      ASSERT_TRUE(entry) << name;
+      EXPECT_TRUE(entry->is_directory()) << name;
+    }
+    EXPECT_FALSE(directory->Find("A.SIT"));
+    EXPECT_FALSE(directory->Find("C.SIT"));
+    if (extra > 0) {
+      EXPECT_TRUE(directory->Find("X7.TXT")->is_file());
+    }
+    // The directory's own change time is looked at after each removal; no entry again.
+    EXPECT_EQ(file_system.CallCount(testing::Call::kDescribe), described + 2);
+  }
+}
+
+}  // namespace
+}  // namespace kelmar

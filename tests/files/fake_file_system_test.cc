@@ -57,7 +57,7 @@ std::string Transcript(FileSystem& fs, const std::string& root) {
   };
 
   SystemResult<DirectoryListing> listed = fs.ListDirectory(root);
-  std::vector<std::string>& names = listed.value.names;
+  std::vector<std::string> names = listed.value.names.ToStrings();
   std::sort(names.begin(), names.end());
   out << "list: " << error_name(listed.error) << " " << KindName(listed.value.directory.kind)
       << "\n";
@@ -177,7 +177,7 @@ TEST(FakeFileSystem, ModesRefuseTheOwner) {
   EXPECT_EQ(fake.ListDirectory("/unreadable").error, EACCES);
   const SystemResult<DirectoryListing> root = fake.ListDirectory("/");
   ASSERT_TRUE(root.ok());
-  for (const std::string& name : root.value.names) {
+  for (const std::string& name : root.value.names.ToStrings()) {
     EXPECT_EQ(fake.Writable("/" + name), name == "unreadable") << name;
   }
 

@@ -374,6 +374,52 @@ TEST(AliasStemOf, TheFirstSixCharactersAndThreeOfTheExtension) {
   }
 }
 
+// The extension from the bytes after the last dot is the one the whole name gives, for an
+// alias and for an 8.3 name alike.
+TEST(DosExtensionOf, IsTheExtensionOfTheWholeName) {
+  struct Case {
+    std::string real_name;
+    std::string extension;
+  };
+  const Case kCases[] = {
+      {"TimesNewRomanBold.sit", "SIT"},
+      {"fonts.SIT", "SIT"},
+      {"a b.c.d.tar.gz", "GZ"},
+      {".cache", ""},  // leading dots are no extension's
+      {"...", ""},
+      {"..sit", ""},
+      {".hidden.sit", "SIT"},
+      {"trailing dot.", ""},
+      {"no extension", ""},
+      {"Courier.sitx", "SIT"},
+      {"t i m e s.s i t", "SIT"},  // blanks dropped
+      {"a.s,t", "S_T"},            // refused characters are "_"
+      {"a.s\\t", "S_T"},
+      {"a.s*t", "S_T"},
+      {"a.\x7Fx", "_X"},
+      {"a.s\x01t", "S_T"},
+      {"x.\xE9t\xE9", "_T_"},  // a byte that is not UTF-8
+      {"caf\xC3\xA9.s\xC3\xAFt",
+       "S\x8B"
+       "T"},
+      {"x.\u20ACab", "_AB"},
+      {"\u00FCber.\u00FC", "\x81"},
+      {"a.\u00DC", "\x9A"},
+      {"a.b.\xC3", "_"},  // cut short
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.real_name);
+    EXPECT_EQ(DosExtensionOf(c.real_name), c.extension);
+    EXPECT_EQ(DosExtensionOf(c.real_name), AliasStemOf(c.real_name).extension);
+    const std::string short_name = ShortNameOf(c.real_name);
+    if (!short_name.empty()) {
+      const std::size_t dot = short_name.find('.');
+      EXPECT_EQ(DosExtensionOf(c.real_name),
+                dot == std::string::npos ? "" : short_name.substr(dot + 1));
+    }
+  }
+}
+
 TEST(MakeAlias, LongerNumbersShortenTheBase) {
   EXPECT_EQ(MakeAlias("TIMESN", "SIT", 1), "TIMESN~1.SIT");
   EXPECT_EQ(MakeAlias("TIMESN", "", 10), "TIMES~10");
@@ -389,6 +435,14 @@ TEST(SearchPattern, MayMatchByTheFirstCharacterAndTheExtension) {
   EXPECT_FALSE(sit->MayMatch('L', "SITX"));
   EXPECT_TRUE(SearchPattern::Of("*.*")->MayMatch('~', ""));
   EXPECT_FALSE(SearchPattern::Of("ABCDEFGHI.SIT").has_value());
+  // Whatever the name field.
+  EXPECT_TRUE(sit->ExtensionMayMatch("sit"));
+  EXPECT_FALSE(sit->ExtensionMayMatch("SITX"));
+  EXPECT_FALSE(sit->ExtensionMayMatch(""));
+  EXPECT_TRUE(SearchPattern::Of("A.S?T")->ExtensionMayMatch("S_T"));
+  EXPECT_FALSE(SearchPattern::Of("A.S?T")->ExtensionMayMatch("SI"));
+  EXPECT_TRUE(SearchPattern::Of("README")->ExtensionMayMatch(""));
+  EXPECT_FALSE(SearchPattern::Of("README")->ExtensionMayMatch("TXT"));
 }
 
 TEST(MatchesPattern, EightDotThreeFields) {

@@ -31,11 +31,12 @@ TEST_F(FileSystemTest, ListsNamesAndDescribesEntriesFollowingLinks) {
   PosixFileSystem file_system;
   SystemResult<DirectoryListing> listed = file_system.ListDirectory(dir_.path());
   ASSERT_TRUE(listed.ok()) << listed.error;
-  std::sort(listed.value.names.begin(), listed.value.names.end());
+  std::vector<std::string> names = listed.value.names.ToStrings();
+  std::sort(names.begin(), names.end());
   EXPECT_EQ(listed.value.directory.kind, EntryKind::kDirectory);
   EXPECT_EQ(listed.value.directory.identity, file_system.Describe(dir_.path()).identity);
   // "." and ".." are left out.
-  EXPECT_EQ(listed.value.names,
+  EXPECT_EQ(names,
             (std::vector<std::string>{"Sub", "dangling", "fifo", "file.sit", "to-dir", "to-file"}));
 
   struct Case {

@@ -71,7 +71,7 @@ std::map<std::string, std::string> DosNames(const std::vector<std::string>& name
   std::set<std::string> taken;
   for (std::size_t i = 0; i < directory.size(); ++i) {
     const std::string& dos_name = directory.DosName(i);
-    FUZZ_CHECK(births.count(directory.real_name(i)) == 1);
+    FUZZ_CHECK(births.count(std::string(directory.real_name(i))) == 1);
     FUZZ_CHECK(IsShortName(dos_name));
     FUZZ_CHECK(Upper(dos_name) == dos_name);
     FUZZ_CHECK(taken.insert(dos_name).second);
