@@ -18,10 +18,10 @@ void NameList::push_back(std::string_view name) {
   const bool long_name = name.size() >= kLongName;
   const std::size_t needed = (long_name ? kLongLengthBytes : 1) + name.size();
   if (blocks_.empty() || used_ + needed > kBlockBytes) {
-    blocks_.push_back(std::make_unique_for_overwrite<char[]>(kBlockBytes));
+    blocks_.emplace_back(kBlockBytes);
     used_ = 0;
   }
-  char* at = blocks_.back().get() + used_;
+  char* at = blocks_.back().data() + used_;
   starts_.push_back(static_cast<std::uint32_t>(((blocks_.size() - 1) << 16) | used_));
   used_ += needed;
   if (long_name) {
@@ -41,7 +41,7 @@ void NameList::erase(std::size_t index) {
 std::string_view NameList::operator[](std::size_t index) const {
   const std::uint32_t start = starts_[index];
   const auto* at =
-      reinterpret_cast<const unsigned char*>(blocks_[start >> 16].get() + (start & 0xFFFFu));
+      reinterpret_cast<const unsigned char*>(blocks_[start >> 16].data() + (start & 0xFFFFu));
   std::size_t length = *at++;
   if (length == kLongName) {
     length = at[0] | (static_cast<std::size_t>(at[1]) << 8);

@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,7 +35,9 @@ class NameList {
   static constexpr std::size_t kLongName = 255;  // the first length byte of a longer name
   static constexpr std::size_t kLongLengthBytes = 3;
 
-  std::vector<std::unique_ptr<char[]>> blocks_;
+  // Vectors rather than unique_ptr arrays: <memory> needs glibc's extensions, and this header
+  // reaches the one file that is built without them in the portable build.
+  std::vector<std::vector<char>> blocks_;
   std::size_t used_ = 0;  // of the last block
   // Where each name begins: its block times 2^16 plus its offset, at its length. In pieces, so
   // that it grows without a copy of all.
