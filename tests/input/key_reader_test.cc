@@ -53,6 +53,8 @@ struct Keyboard {
         out += "<Esc>";
       } else if (key->key == Key::kCtrlRight) {
         out += "<Ctrl-Right>";
+      } else if (key->key == Key::kBackspace) {
+        out += "<BS>";
       } else {
         out += "<other>";
       }
@@ -326,6 +328,33 @@ TEST(KeyReader, ASequenceSplitByTheLinkIsOneKey) {
     Keyboard k;
     for (const auto& [at_ms, bytes] : c.arrivals) k.terminal.TypeAt(at_ms, bytes);
     EXPECT_EQ(k.Keys(), c.keys);
+  }
+}
+
+TEST(KeyReader, AnEscGluedToTheNextKeyIsEscThenThatKey) {
+  struct Case {
+    const char* bytes;  // in one read
+    std::string keys;
+  };
+  const Case kCases[] = {
+      {"zz\x1b\r", "zz<Esc><Enter>"},          // GNU screen: Esc, and Enter soon after
+      {"\x1b\x7f\r", "<Esc><BS><Enter>"},      // Alt-Backspace
+      {"\x1b-\r", "<Esc>-<Enter>"},            // Alt with a sign
+      {"\x1b\xc3\xbc\r", "<Esc>\x81<Enter>"},  // Alt-ü: Esc, then ü
+      {"\x1b\x1b\r", "<Esc><Esc><Enter>"},     // Esc twice, then Enter
+      {"\033a\r", "<Beep><Enter>"},            // Alt with a letter
+  };
+  // Whether or not a cursor report is still owed, as when the terminal never answered.
+  for (const bool asked : {false, true}) {
+    for (const Case& c : kCases) {
+      SCOPED_TRACE(std::string(asked ? "report owed: " : "") + c.bytes);
+      Keyboard k;
+      if (asked) {
+        ASSERT_FALSE(k.keys.AskCursorPosition());
+      }
+      k.terminal.TypeLater(c.bytes);
+      EXPECT_EQ(k.Keys(), c.keys);
+    }
   }
 }
 
