@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "console/console_output.h"
@@ -13,6 +19,39 @@ namespace {
 using testing::FakeTerminal;
 
 constexpr ConsoleStart kStart{.rows = 25, .cursor_row = 1, .cursor_column = 1};
+
+// Ends the test process when the test has not ended in time, so that a reader that loops for ever
+// fails the test instead of hanging the suite. The reader runs on the fake terminal's clock and
+// takes microseconds; the limit only stands for "never".
+class Watchdog {
+ public:
+  Watchdog() : thread_([this] { Watch(); }) {}
+  ~Watchdog() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      done_ = true;
+    }
+    ended_.notify_one();
+    thread_.join();
+  }
+  Watchdog(const Watchdog&) = delete;
+  Watchdog& operator=(const Watchdog&) = delete;
+
+ private:
+  static constexpr std::chrono::seconds kLimit{10};
+
+  void Watch() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (ended_.wait_for(lock, kLimit, [this] { return done_; })) return;
+    std::fprintf(stderr, "watchdog: the key reader never stopped; the test is ended\n");
+    std::abort();
+  }
+
+  std::mutex mutex_;
+  std::condition_variable ended_;
+  bool done_ = false;
+  std::thread thread_;  // last: it starts once the rest is there
+};
 
 // The keyboard of a fake terminal that answers nothing by itself.
 struct Keyboard {
@@ -51,6 +90,14 @@ struct Keyboard {
         out += "<Left>";
       } else if (key->key == Key::kEscape) {
         out += "<Esc>";
+      } else if (key->key == Key::kRight) {
+        out += "<Right>";
+      } else if (key->key == Key::kHome) {
+        out += "<Home>";
+      } else if (key->key == Key::kDelete) {
+        out += "<Del>";
+      } else if (key->key == Key::kCtrlLeft) {
+        out += "<Ctrl-Left>";
       } else if (key->key == Key::kCtrlRight) {
         out += "<Ctrl-Right>";
       } else if (key->key == Key::kBackspace) {
@@ -118,6 +165,80 @@ TEST(KeyReader, CursorReportsAreTakenWholeWheneverTheyCome) {
       EXPECT_EQ(std::make_pair(at->row, at->column), *c.position);
     }
     EXPECT_EQ(k.Keys(), c.keys);
+  }
+}
+
+TEST(KeyReader, EscTypedWhileASilentTerminalIsAskedEndsTheWaitAndReachesThePrompt) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<long long, const char*>> arrivals;  // -1: when the program blocks
+    std::string keys;
+  };
+  const Case kCases[] = {
+      {"Esc alone", {{100, "\x1b"}}, "<Esc>"},
+      {"Esc as the wait ends", {{999, "\x1b"}}, "<Esc>"},
+      {"Esc, then keys at the prompt", {{100, "\x1b"}, {-1, "ab\r"}}, "<Esc>ab<Enter>"},
+      {"Esc, then the report after all",
+       {{100, "\x1b"}, {1500, "\x1b[5;1R"}, {-1, "\r"}},
+       "<Esc><Enter>"},
+      {"Esc twice", {{100, "\x1b"}, {300, "\x1b"}}, "<Esc><Esc>"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Watchdog watchdog;
+    Keyboard k;
+    for (const auto& [at_ms, bytes] : c.arrivals) {
+      if (at_ms < 0) {
+        k.terminal.TypeLater(bytes);
+      } else {
+        k.terminal.TypeAt(at_ms, bytes);
+      }
+    }
+    EXPECT_FALSE(k.keys.AskCursorPosition());
+    EXPECT_EQ(k.Keys(), c.keys);
+  }
+}
+
+TEST(KeyReader, AKeyTypedDuringTheStartUpWaitIsAKeyAndNeverAReport) {
+  struct Case {
+    const char* bytes;
+    std::string key;
+  };
+  const Case kCases[] = {
+      {"\x1b[D", "<Left>"}, {"\x1b[C", "<Right>"},        {"\x1b[A", "<Beep>"},
+      {"\x1b[H", "<Home>"}, {"\x1b[1;5D", "<Ctrl-Left>"}, {"\x1bOD", "<Left>"},
+      {"\x1b[3~", "<Del>"}, {"\x1b[5C", "<Ctrl-Right>"},  {"\x1b", "<Esc>"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.bytes);
+    {
+      SCOPED_TRACE("the report comes after the key");
+      Keyboard k;
+      k.terminal.TypeAt(5, c.bytes);
+      k.terminal.TypeAt(20, "\x1b[3;4R");
+      k.terminal.TypeLater("\r");
+      const std::optional<CursorPosition> at = k.keys.AskCursorPosition();
+      ASSERT_TRUE(at);
+      EXPECT_EQ(std::make_pair(at->row, at->column), std::make_pair(3, 4));
+      EXPECT_EQ(k.Keys(), c.key + "<Enter>");
+    }
+    {
+      SCOPED_TRACE("no report ever comes");
+      Watchdog watchdog;
+      Keyboard k;
+      k.terminal.TypeAt(5, c.bytes);
+      k.terminal.TypeLater("\r");
+      EXPECT_FALSE(k.keys.AskCursorPosition());
+      EXPECT_EQ(k.Keys(), c.key + "<Enter>");
+    }
+    {
+      SCOPED_TRACE("typed at the prompt, the report still owed");
+      Watchdog watchdog;
+      Keyboard k;
+      EXPECT_FALSE(k.keys.AskCursorPosition());
+      k.terminal.TypeLater(std::string(c.bytes) + "\r");
+      EXPECT_EQ(k.Keys(), c.key + "<Enter>");
+    }
   }
 }
 
@@ -253,6 +374,58 @@ TEST(KeyReader, ADumbTerminalsTypedBytesComeThroughItsSetAndPipedOnesAsTheyAre) 
     k.terminal.Type(c.bytes);
     EXPECT_EQ(k.Keys(), c.keys);
   }
+}
+
+// Each typed UTF-8 character takes as many bytes as its lead byte says, and no more: the x after
+// it is always a key of its own. A byte that begins no character stays a byte of its own.
+TEST(KeyReader, EachLeadByteTakesItsCharactersLengthAtEveryBoundary) {
+  struct Case {
+    const char* name;
+    std::string typed;
+    std::string keys;
+  };
+  const Case kCases[] = {
+      {"U+007E, the last ASCII byte before the erase byte", "~x", "~x"},
+      {"0x80, the first continuation byte, alone", "\x80x", "\x80x"},
+      {"0xBF, the last continuation byte, alone", "\xBFx", "\xBFx"},
+      {"0xC0 begins only overlong forms", "\xC0\x80x", "\xC0\x80x"},
+      {"0xC1 begins only overlong forms", "\xC1\xBFx", "\xC1\xBFx"},
+      {"U+0080, the first of two bytes", "\xC2\x80x", "?x"},
+      {"U+00A0, no-break space", "\xC2\xA0x", "\xFFx"},
+      {"U+00FC, u with diaeresis", "\xC3\xBCx", "\x81x"},
+      {"U+07FF, the last of two bytes", "\xDF\xBFx", "?x"},
+      {"U+0800, the first of three bytes", "\xE0\xA0\x80x", "?x"},
+      {"U+0FFF, the last with lead 0xE0", "\xE0\xBF\xBFx", "?x"},
+      {"U+1000, the first with lead 0xE1", "\xE1\x80\x80x", "?x"},
+      {"U+2591, light shade", "\xE2\x96\x91x", "\xB0x"},
+      {"U+D800, a surrogate", "\xED\xA0\x80x", "?x"},
+      {"U+FFFF, the last of three bytes", "\xEF\xBF\xBFx", "?x"},
+      {"U+10000, the first of four bytes", "\xF0\x90\x80\x80x", "?x"},
+      {"U+10FFFF, the last character", "\xF4\x8F\xBF\xBFx", "?x"},
+      {"0xF5 begins only values past U+10FFFF", "\xF5\x80\x80\x80x", "\xF5\x80\x80\x80x"},
+      {"0xFF begins nothing", "\xFFx", "\xFFx"},
+      // An overlong form of a character code page 437 has is still no character.
+      {"u with diaeresis in three bytes", "\xE0\x83\xBCx", "?x"},
+      {"light shade in four bytes", "\xF0\x82\x96\x91x", "?x"},
+      // Cut short by a byte that goes on no character: that byte is the next key.
+      {"two bytes cut after one", "\xC3x", "?x"},
+      {"three bytes cut after two", "\xE2\x96x", "?x"},
+      {"four bytes cut after three", "\xF0\x90\x80x", "?x"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Keyboard k;
+    k.terminal.TypeLater(c.typed);
+    EXPECT_EQ(k.Keys(), c.keys);
+  }
+}
+
+TEST(KeyReader, ACharacterSplitByTheLinkIsOneCharacter) {
+  Keyboard k;
+  k.terminal.TypeAt(0, "\xE2");
+  k.terminal.TypeAt(20, "\x96");
+  k.terminal.TypeAt(40, "\x91x");
+  EXPECT_EQ(k.Keys(), "\xB0x");
 }
 
 TEST(KeyReader, ACharacterCodePage437LacksIsOneQuestionMark) {
