@@ -230,6 +230,8 @@ TEST(KeyReader, AKeyTypedDuringTheStartUpWaitIsAKeyAndNeverAReport) {
       k.terminal.TypeLater("\r");
       EXPECT_FALSE(k.keys.AskCursorPosition());
       EXPECT_EQ(k.Keys(), c.key + "<Enter>");
+      // Taken for the start of a report, the key would wait another second for its rest.
+      EXPECT_LT(k.terminal.NowMs(), 1500) << "the key was held back as a report begun";
     }
     {
       SCOPED_TRACE("typed at the prompt, the report still owed");
@@ -255,6 +257,9 @@ TEST(KeyReader, TheCursorStyleAndAutowrapAnswersAreTakenAndNeverKeys) {
       {"at the prompt", -1, "\x1bP1$r4 q\x1b\\\x1b[?7;1$y\x1b[5;7R", 4, true},
       {"not known to the terminal", 10, "\x1bP0$r\x1b\\\x1b[?7;0$y\x1b[5;7R", {}, {}},
       {"autowrap fixed on", 10, "\x1b[?7;3$y\x1b[5;7R", {}, true},
+      // Style 0 is the terminal's own default shape, a style like any other to give back.
+      {"the default style", 10, "\x1bP1$r0 q\x1b\\\x1b[?7;4$y\x1b[5;7R", 0, false},
+      {"a style that is no number", 10, "\x1bP1$r2x q\x1b\\\x1b[5;7R", {}, {}},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);

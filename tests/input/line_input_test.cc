@@ -235,6 +235,21 @@ TEST(InputLine, BreakIsReportedWithTheCursorAtTheEndOfTheAnswer) {
   EXPECT_EQ(p.terminal.unread(), "k");
 }
 
+TEST(InputLine, KeysTypedDuringTheStartUpWaitAreEchoedInOneWrite) {
+  Prompt p(22);
+  // Typed before the terminal's answer came: the reader holds them, and the terminal has none.
+  p.terminal.Type("fonts");
+  ASSERT_TRUE(p.keys.AskCursorPosition());
+  ASSERT_EQ(p.terminal.unread(), "");
+  p.terminal.TypeLater("\r");
+  EXPECT_EQ(p.input.InputLine(kPrompt), "fonts");
+  int echoes = 0;
+  for (const std::string& write : p.terminal.screen_writes()) {
+    if (write.find("fonts") != std::string::npos) ++echoes;
+  }
+  EXPECT_EQ(echoes, 1) << "the answer typed ahead came out a piece at a time";
+}
+
 // What a slow link carries for one key: what the key redraws, and short moves along the row.
 TEST(InputLine, AnEditingKeyAlongTheRowSendsWhatItRedrawsAndShortMoves) {
   struct Case {
