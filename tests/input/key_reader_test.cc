@@ -205,9 +205,11 @@ TEST(KeyReader, AKeyTypedDuringTheStartUpWaitIsAKeyAndNeverAReport) {
     std::string key;
   };
   const Case kCases[] = {
-      {"\x1b[D", "<Left>"}, {"\x1b[C", "<Right>"},        {"\x1b[A", "<Beep>"},
-      {"\x1b[H", "<Home>"}, {"\x1b[1;5D", "<Ctrl-Left>"}, {"\x1bOD", "<Left>"},
-      {"\x1b[3~", "<Del>"}, {"\x1b[5C", "<Ctrl-Right>"},  {"\x1b", "<Esc>"},
+      {"\x1b[D", "<Left>"},   {"\x1b[C", "<Right>"},        {"\x1b[A", "<Beep>"},
+      {"\x1b[H", "<Home>"},   {"\x1b[1;5D", "<Ctrl-Left>"}, {"\x1bOD", "<Left>"},
+      {"\x1b[3~", "<Del>"},   {"\x1b[5C", "<Ctrl-Right>"},  {"\x1b", "<Esc>"},
+      {"\x1b[;5R", "<Beep>"},  // Ctrl-F3 with its first number left out: no row 0
+      {"\03312", "<Beep>2"},   // Alt-1, then 2
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.bytes);
@@ -260,6 +262,8 @@ TEST(KeyReader, TheCursorStyleAndAutowrapAnswersAreTakenAndNeverKeys) {
       // Style 0 is the terminal's own default shape, a style like any other to give back.
       {"the default style", 10, "\x1bP1$r0 q\x1b\\\x1b[?7;4$y\x1b[5;7R", 0, false},
       {"a style that is no number", 10, "\x1bP1$r2x q\x1b\\\x1b[5;7R", {}, {}},
+      {"a style of three digits", 10, "\x1bP1$r100 q\x1b\\\x1b[5;7R", 100, {}},
+      {"a style too long to be one", 10, "\x1bP1$r1000 q\x1b\\\x1b[5;7R", {}, {}},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -360,8 +364,9 @@ TEST(KeyReader, ADumbTerminalsTypedBytesComeThroughItsSetAndPipedOnesAsTheyAre) 
        "\xFC"
        "ber\xE9\n",
        "\x81"
-       "ber\x82<Enter>"},                          // ü, é
-      {"ISO-8859-1", true, "\xBE\n", "?<Enter>"},  // ¾: not in 437
+       "ber\x82<Enter>"},                                       // ü, é
+      {"ISO-8859-1", true, "\xBE\n", "?<Enter>"},               // ¾: not in 437
+      {"ISO-8859-1", true, "\x80\x9F\xA0\n", "??\xFF<Enter>"},  // two C1 controls, no-break space
       {"ANSI_X3.4-1968", true,
        "\xFC"
        "a\n",

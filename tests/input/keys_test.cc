@@ -307,6 +307,7 @@ TEST(DecodeKey, UnfinishedAndUnknownSequences) {
       // Broken off by a stray byte: the sequence ends before it.
       {"\033[1\033[A", true, kErase, Seq(Key::kIgnored, 3)},
       {"\033[1;5\r", false, kErase, Seq(Key::kIgnored, 5)},
+      {"\033[1 0~", false, kErase, Seq(Key::kIgnored, 4)},  // a parameter after an intermediate
       {"\033O5\x03", false, kErase, Seq(Key::kIgnored, 3)},
       {"\033[\033", false, kErase, Seq(Key::kIgnored, 2)},
       {"\033[\x7f", false, kErase, Seq(Key::kIgnored, 2)},  // DEL is Backspace, next

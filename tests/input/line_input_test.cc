@@ -235,6 +235,17 @@ TEST(InputLine, BreakIsReportedWithTheCursorAtTheEndOfTheAnswer) {
   EXPECT_EQ(p.terminal.unread(), "k");
 }
 
+TEST(InputLine, APromptThatEndsInColumn80HasItsAnswerBeginTheNextRow) {
+  Prompt p(1);
+  p.output.WriteChars(std::string(63, '-'));  // the prompt's blank then lands in column 80
+  p.terminal.TypeLater("ab");
+  p.terminal.TypeLater("\x1b[D");
+  p.terminal.TypeLater("\r");
+  EXPECT_EQ(p.input.InputLine(kPrompt), "ab");
+  EXPECT_EQ(p.console.RowText(1), std::string(63, '-') + kPrompt);
+  EXPECT_EQ(p.console.RowText(2), Padded("ab")) << DumpScreen(p.console);
+}
+
 TEST(InputLine, KeysTypedDuringTheStartUpWaitAreEchoedInOneWrite) {
   Prompt p(22);
   // Typed before the terminal's answer came: the reader holds them, and the terminal has none.
