@@ -13,7 +13,7 @@ trap 'rm -rf "$out"' EXIT
 
 build() {  # source-dir build-dir
   cmake -S "$1" -B "$2" -DCMAKE_BUILD_TYPE=Release -DKELMAR_TESTS=OFF >/dev/null
-  cmake --build "$2" -j8 --target kelmar >/dev/null
+  cmake --build "$2" -j4 --target kelmar >/dev/null
 }
 mkdir -p "$out/peer-src"
 git -C "$root" archive "$peer" | tar -x -C "$out/peer-src"

@@ -6,6 +6,8 @@
 //   ESC [ N SP q         cursor shape: 3 blinking underline, 1 blinking block
 //   ESC [ R ; C H        cursor to row R, column C (ESC [ R H for column 1, ESC [ H for row 1)
 //   ESC [ N C            cursor N columns right
+//   ESC [ N D            cursor N columns left
+//   BS                   cursor one column left
 //   ESC [ 2 J            erase the whole screen (after a resize or a stop only)
 //   ESC [ 2 K            erase the cursor's row
 //   CR, LF               column 1; one row down, at the region's bottom a scroll
@@ -34,6 +36,12 @@ constexpr std::uint8_t kBlank = ' ';
 
 std::string ForwardSequence(int columns) {
   return columns == 1 ? "\x1b[C" : "\x1b[" + std::to_string(columns) + "C";
+}
+
+std::string BackSequence(int columns) {
+  // Backspaces cost a byte a column, the sequence three and its digits.
+  if (columns <= 4) return std::string(static_cast<std::size_t>(columns), '\b');
+  return "\x1b[" + std::to_string(columns) + "D";
 }
 
 }  // namespace
@@ -78,13 +86,29 @@ ScreenRenderer::Want ScreenRenderer::WantAt(const Console& console, int row, int
   return {in_place, kBlank};
 }
 
+std::string ScreenRenderer::Forward(int row, int from, int to) const {
+  // The cells in between written again as they show, when that is shorter than the sequence.
+  std::string rewrite;
+  const std::string sequence = ForwardSequence(to - from);
+  for (int c = from; c < to && rewrite.size() < sequence.size(); ++c) {
+    const std::size_t i = Index(row, c);
+    if (!known_[i]) return sequence;
+    charset_.Append(shown_[i], rewrite);
+  }
+  return rewrite.size() < sequence.size() ? rewrite : sequence;
+}
+
 void ScreenRenderer::MoveTo(int row, int column, std::string& out) {
   if (row == term_row_ && column == term_column_) return;
-  // ">=" would do as well: the same cell has returned above.
-  if (row == term_row_ && column > term_column_ && term_column_ > 0) {
-    out += ForwardSequence(column - term_column_);
-  } else if (column == 1 && row == term_row_) {
-    out += '\r';
+  // Along the row, a slow link is spared the absolute move: Backspace sends "BS SP BS".
+  if (row == term_row_ && term_column_ > 0) {
+    std::string move = column > term_column_ ? Forward(row, term_column_, column)
+                                             : BackSequence(term_column_ - column);
+    if (column < term_column_) {
+      std::string from_start = column > 1 ? "\r" + Forward(row, 1, column) : "\r";
+      if (from_start.size() < move.size()) move = from_start;
+    }
+    out += move;
   } else if (column == 1 && row == term_row_ + 1 && term_row_ > 0 && region_bottom_ > 0 &&
              term_row_ < region_bottom_) {
     out += "\r\n";
@@ -307,18 +331,6 @@ void ScreenRenderer::DrawRow(const Console& console, int row, std::string& out) 
     Want want = WantAt(console, row, column);
     std::size_t i = Index(row, column);
     if (want.keep || (known_[i] && shown_[i] == want.byte)) continue;
-    // Reaching this cell from the cursor on the same row: the cells in
-    // between written again, when that is shorter than a cursor move.
-    if (row == term_row_ && term_column_ < column && term_column_ > 0) {
-      std::size_t rewrite = 0;
-      for (int c = term_column_; c < column && rewrite != std::string::npos; ++c) {
-        Want between = WantAt(console, row, c);
-        rewrite = between.keep ? std::string::npos : rewrite + charset_.Length(between.byte);
-      }
-      if (rewrite < ForwardSequence(column - term_column_).size()) {
-        for (int c = term_column_; c < column; ++c) Put(row, c, WantAt(console, row, c).byte, out);
-      }
-    }
     Put(row, column, want.byte, out);
   }
 }

@@ -62,6 +62,8 @@ class ScreenRenderer {
   void PlaceCursor(const Console& console, std::string& out);
   void Scroll(int rows, int bottom, std::string& out);
   void MoveTo(int row, int column, std::string& out);
+  /// The shortest way right along `row` from column `from` to `to`.
+  std::string Forward(int row, int from, int to) const;
   void SetRegion(int bottom, std::string& out);
   void Put(int row, int column, std::uint8_t byte, std::string& out);
   std::size_t Index(int row, int column) const {

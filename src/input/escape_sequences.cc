@@ -14,7 +14,7 @@
 //   O A B C D H F P Q R S   cursor keys and F1-F4 (SS3); O m X and O 1 ; m X with modifiers
 //   O M  O j..y  O X     keypad Enter, operators, comma, point and digits, equals
 //   ESC [ ...  ESC O ... the same key with Alt (rxvt and others)
-//   letter or digit      Alt with that key
+//   letter or digit      Alt with that key; any other byte after ESC is Esc, then that key
 // Modifier m is 1 + the sum of Shift 1, Alt 2, Ctrl 4, Meta 8.
 
 namespace kelmar {
@@ -341,10 +341,10 @@ std::optional<DecodedKey> DecodeEscapeSequence(std::string_view bytes, bool comp
     // Esc pressed twice: the second is read as a key of its own.
     return escape;
   }
-  // A break typed right after Esc must not vanish as Alt with Ctrl-C.
-  if (KeyFromByte(second).key == Key::kBreak) return escape;
-  // Alt with a letter or a digit beeps; Alt with any other key means nothing.
-  return Decoded(IsAsciiLetterOrDigit(second) ? Key::kBeep : Key::kIgnored, 2);
+  // Alt with a letter or a digit beeps. Any other byte glued to Esc is a key of its own, read
+  // next: GNU screen sends Esc and an Enter pressed soon after it in one piece.
+  if (IsAsciiLetterOrDigit(second)) return Decoded(Key::kBeep, 2);
+  return escape;
 }
 
 }  // namespace kelmar

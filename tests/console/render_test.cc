@@ -55,9 +55,9 @@ TEST(ScreenRenderer, OneTypedCharacterIsItsOwnBytesAndNothingElse) {
   EXPECT_EQ(m.Flush(), "\xE2\x96\x91");  // U+2591, light shade
   m.console.WriteGlyph(0x01);
   EXPECT_EQ(m.Flush(), "\xE2\x98\xBA");  // U+263A, the face
-  // The cursor back one place: only the move.
+  // The cursor back one place: only the move, a backspace.
   m.console.MoveCursor(1, 20);
-  EXPECT_EQ(m.Flush(), "\x1b[1;20H");
+  EXPECT_EQ(m.Flush(), "\b");
   const std::string typed = ".SIT to Convert: a\u2591\u263A ";
   EXPECT_EQ(m.emulator.RowUtf8(1).substr(0, typed.size()), typed);
   EXPECT_EQ(m.emulator.cursor_column(), 20);
@@ -72,6 +72,66 @@ TEST(ScreenRenderer, WhatAFrameDrewBeforeAnyClearIsNotDrawnAgain) {
   m.console.WriteGlyph('a');
   EXPECT_EQ(m.Flush(), "a");
   EXPECT_EQ(m.Flush(), "");
+}
+
+// Along its row the cursor takes the shortest move: backspaces, a carriage return, the cells in
+// between written again as they show, or a relative move; never an absolute one.
+TEST(ScreenRenderer, TheCursorMovesAlongItsRowTheShortestWay) {
+  struct Case {
+    int from;
+    int to;
+    const char* move;
+  };
+  const Case kCases[] = {
+      {24, 23, "\b"},  // Left, Backspace
+      {24, 21, "\b\b\b"},
+      {24, 20, "\b\b\b\b"},  // as long as ESC [ 4 D
+      {24, 19, "\x1b[5D"},
+      {24, 1, "\r"},
+      {24, 2, "\r."},  // back to the start, then the prompt's first cell again
+      {24, 3, "\r.S"},
+      {24, 5, "\x1b[19D"},   // as long as "\r.SIT"
+      {60, 50, "\x1b[10D"},  // over blanks the run wrote
+      {23, 24, "f"},         // Right: the byte under the cursor written again
+      {18, 21, "abc"},
+      {18, 22, "\x1b[4C"},  // as long as "abcd"
+      {24, 26, "\x1b[2C"},  // as long as a glyph of three bytes and a blank
+      {25, 26, " "},
+      {24, 25, "\x1b[C"},
+      {1, 80, "\x1b[79C"},
+      {80, 1, "\r"},
+      {80, 79, "\b"},  // autowrap is off: the cursor stays on the last column
+  };
+  Mirror m(kTopLeft);
+  m.console.ClearScreen();
+  m.output.WriteChars(".SIT to Convert: abcdef\xC4 ");
+  m.console.SetCursorShown(true);
+  m.Flush();
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::to_string(c.from) + " to " + std::to_string(c.to));
+    m.console.MoveCursor(1, c.from);
+    m.Flush();
+    m.console.MoveCursor(1, c.to);
+    EXPECT_EQ(m.Flush(), c.move);
+    EXPECT_EQ(m.emulator.cursor_column(), c.to);
+    EXPECT_EQ(m.emulator.RowUtf8(1).substr(0, 28), ".SIT to Convert: abcdef\u2500  ");
+  }
+}
+
+TEST(ScreenRenderer, TheTerminalsOwnCellsAreMovedOverNotWrittenAgain) {
+  // The run began after the shell's "$ " on the same row: those cells are not known.
+  Mirror m({.rows = 25, .cursor_row = 1, .cursor_column = 3}, {25, 80}, "$ ");
+  m.output.WriteChars("ab");
+  m.console.SetCursorShown(true);
+  m.Flush();
+  m.console.MoveCursor(1, 1);
+  EXPECT_EQ(m.Flush(), "\r");
+  m.console.MoveCursor(1, 4);
+  EXPECT_EQ(m.Flush(), "\x1b[3C");
+  m.console.MoveCursor(1, 2);
+  EXPECT_EQ(m.Flush(), "\b\b");
+  EXPECT_EQ(m.emulator.RowUtf8(1).substr(0, 5), "$ ab ");
+  EXPECT_EQ(m.emulator.cursor_column(), 2);
 }
 
 TEST(ScreenRenderer, TakesTheTerminalOverWithoutColour) {

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "console/console_output.h"
@@ -13,6 +19,39 @@ namespace {
 using testing::FakeTerminal;
 
 constexpr ConsoleStart kStart{.rows = 25, .cursor_row = 1, .cursor_column = 1};
+
+// Ends the test process when the test has not ended in time, so that a reader that loops for ever
+// fails the test instead of hanging the suite. The reader runs on the fake terminal's clock and
+// takes microseconds; the limit only stands for "never".
+class Watchdog {
+ public:
+  Watchdog() : thread_([this] { Watch(); }) {}
+  ~Watchdog() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      done_ = true;
+    }
+    ended_.notify_one();
+    thread_.join();
+  }
+  Watchdog(const Watchdog&) = delete;
+  Watchdog& operator=(const Watchdog&) = delete;
+
+ private:
+  static constexpr std::chrono::seconds kLimit{10};
+
+  void Watch() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (ended_.wait_for(lock, kLimit, [this] { return done_; })) return;
+    std::fprintf(stderr, "watchdog: the key reader never stopped; the test is ended\n");
+    std::abort();
+  }
+
+  std::mutex mutex_;
+  std::condition_variable ended_;
+  bool done_ = false;
+  std::thread thread_;  // last: it starts once the rest is there
+};
 
 // The keyboard of a fake terminal that answers nothing by itself.
 struct Keyboard {
@@ -51,8 +90,18 @@ struct Keyboard {
         out += "<Left>";
       } else if (key->key == Key::kEscape) {
         out += "<Esc>";
+      } else if (key->key == Key::kRight) {
+        out += "<Right>";
+      } else if (key->key == Key::kHome) {
+        out += "<Home>";
+      } else if (key->key == Key::kDelete) {
+        out += "<Del>";
+      } else if (key->key == Key::kCtrlLeft) {
+        out += "<Ctrl-Left>";
       } else if (key->key == Key::kCtrlRight) {
         out += "<Ctrl-Right>";
+      } else if (key->key == Key::kBackspace) {
+        out += "<BS>";
       } else {
         out += "<other>";
       }
@@ -119,6 +168,84 @@ TEST(KeyReader, CursorReportsAreTakenWholeWheneverTheyCome) {
   }
 }
 
+TEST(KeyReader, EscTypedWhileASilentTerminalIsAskedEndsTheWaitAndReachesThePrompt) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<long long, const char*>> arrivals;  // -1: when the program blocks
+    std::string keys;
+  };
+  const Case kCases[] = {
+      {"Esc alone", {{100, "\x1b"}}, "<Esc>"},
+      {"Esc as the wait ends", {{999, "\x1b"}}, "<Esc>"},
+      {"Esc, then keys at the prompt", {{100, "\x1b"}, {-1, "ab\r"}}, "<Esc>ab<Enter>"},
+      {"Esc, then the report after all",
+       {{100, "\x1b"}, {1500, "\x1b[5;1R"}, {-1, "\r"}},
+       "<Esc><Enter>"},
+      {"Esc twice", {{100, "\x1b"}, {300, "\x1b"}}, "<Esc><Esc>"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Watchdog watchdog;
+    Keyboard k;
+    for (const auto& [at_ms, bytes] : c.arrivals) {
+      if (at_ms < 0) {
+        k.terminal.TypeLater(bytes);
+      } else {
+        k.terminal.TypeAt(at_ms, bytes);
+      }
+    }
+    EXPECT_FALSE(k.keys.AskCursorPosition());
+    EXPECT_EQ(k.Keys(), c.keys);
+  }
+}
+
+TEST(KeyReader, AKeyTypedDuringTheStartUpWaitIsAKeyAndNeverAReport) {
+  struct Case {
+    const char* bytes;
+    std::string key;
+  };
+  const Case kCases[] = {
+      {"\x1b[D", "<Left>"},   {"\x1b[C", "<Right>"},        {"\x1b[A", "<Beep>"},
+      {"\x1b[H", "<Home>"},   {"\x1b[1;5D", "<Ctrl-Left>"}, {"\x1bOD", "<Left>"},
+      {"\x1b[3~", "<Del>"},   {"\x1b[5C", "<Ctrl-Right>"},  {"\x1b", "<Esc>"},
+      {"\x1b[;5R", "<Beep>"},  // Ctrl-F3 with its first number left out: no row 0
+      {"\03312", "<Beep>2"},   // Alt-1, then 2
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.bytes);
+    {
+      SCOPED_TRACE("the report comes after the key");
+      Keyboard k;
+      k.terminal.TypeAt(5, c.bytes);
+      k.terminal.TypeAt(20, "\x1b[3;4R");
+      k.terminal.TypeLater("\r");
+      const std::optional<CursorPosition> at = k.keys.AskCursorPosition();
+      ASSERT_TRUE(at);
+      EXPECT_EQ(std::make_pair(at->row, at->column), std::make_pair(3, 4));
+      EXPECT_EQ(k.Keys(), c.key + "<Enter>");
+    }
+    {
+      SCOPED_TRACE("no report ever comes");
+      Watchdog watchdog;
+      Keyboard k;
+      k.terminal.TypeAt(5, c.bytes);
+      k.terminal.TypeLater("\r");
+      EXPECT_FALSE(k.keys.AskCursorPosition());
+      EXPECT_EQ(k.Keys(), c.key + "<Enter>");
+      // Taken for the start of a report, the key would wait another second for its rest.
+      EXPECT_LT(k.terminal.NowMs(), 1500) << "the key was held back as a report begun";
+    }
+    {
+      SCOPED_TRACE("typed at the prompt, the report still owed");
+      Watchdog watchdog;
+      Keyboard k;
+      EXPECT_FALSE(k.keys.AskCursorPosition());
+      k.terminal.TypeLater(std::string(c.bytes) + "\r");
+      EXPECT_EQ(k.Keys(), c.key + "<Enter>");
+    }
+  }
+}
+
 TEST(KeyReader, TheCursorStyleAndAutowrapAnswersAreTakenAndNeverKeys) {
   struct Case {
     const char* name;
@@ -132,6 +259,11 @@ TEST(KeyReader, TheCursorStyleAndAutowrapAnswersAreTakenAndNeverKeys) {
       {"at the prompt", -1, "\x1bP1$r4 q\x1b\\\x1b[?7;1$y\x1b[5;7R", 4, true},
       {"not known to the terminal", 10, "\x1bP0$r\x1b\\\x1b[?7;0$y\x1b[5;7R", {}, {}},
       {"autowrap fixed on", 10, "\x1b[?7;3$y\x1b[5;7R", {}, true},
+      // Style 0 is the terminal's own default shape, a style like any other to give back.
+      {"the default style", 10, "\x1bP1$r0 q\x1b\\\x1b[?7;4$y\x1b[5;7R", 0, false},
+      {"a style that is no number", 10, "\x1bP1$r2x q\x1b\\\x1b[5;7R", {}, {}},
+      {"a style of three digits", 10, "\x1bP1$r100 q\x1b\\\x1b[5;7R", 100, {}},
+      {"a style too long to be one", 10, "\x1bP1$r1000 q\x1b\\\x1b[5;7R", {}, {}},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -232,8 +364,9 @@ TEST(KeyReader, ADumbTerminalsTypedBytesComeThroughItsSetAndPipedOnesAsTheyAre) 
        "\xFC"
        "ber\xE9\n",
        "\x81"
-       "ber\x82<Enter>"},                          // ü, é
-      {"ISO-8859-1", true, "\xBE\n", "?<Enter>"},  // ¾: not in 437
+       "ber\x82<Enter>"},                                       // ü, é
+      {"ISO-8859-1", true, "\xBE\n", "?<Enter>"},               // ¾: not in 437
+      {"ISO-8859-1", true, "\x80\x9F\xA0\n", "??\xFF<Enter>"},  // two C1 controls, no-break space
       {"ANSI_X3.4-1968", true,
        "\xFC"
        "a\n",
@@ -251,6 +384,58 @@ TEST(KeyReader, ADumbTerminalsTypedBytesComeThroughItsSetAndPipedOnesAsTheyAre) 
     k.terminal.Type(c.bytes);
     EXPECT_EQ(k.Keys(), c.keys);
   }
+}
+
+// Each typed UTF-8 character takes as many bytes as its lead byte says, and no more: the x after
+// it is always a key of its own. A byte that begins no character stays a byte of its own.
+TEST(KeyReader, EachLeadByteTakesItsCharactersLengthAtEveryBoundary) {
+  struct Case {
+    const char* name;
+    std::string typed;
+    std::string keys;
+  };
+  const Case kCases[] = {
+      {"U+007E, the last ASCII byte before the erase byte", "~x", "~x"},
+      {"0x80, the first continuation byte, alone", "\x80x", "\x80x"},
+      {"0xBF, the last continuation byte, alone", "\xBFx", "\xBFx"},
+      {"0xC0 begins only overlong forms", "\xC0\x80x", "\xC0\x80x"},
+      {"0xC1 begins only overlong forms", "\xC1\xBFx", "\xC1\xBFx"},
+      {"U+0080, the first of two bytes", "\xC2\x80x", "?x"},
+      {"U+00A0, no-break space", "\xC2\xA0x", "\xFFx"},
+      {"U+00FC, u with diaeresis", "\xC3\xBCx", "\x81x"},
+      {"U+07FF, the last of two bytes", "\xDF\xBFx", "?x"},
+      {"U+0800, the first of three bytes", "\xE0\xA0\x80x", "?x"},
+      {"U+0FFF, the last with lead 0xE0", "\xE0\xBF\xBFx", "?x"},
+      {"U+1000, the first with lead 0xE1", "\xE1\x80\x80x", "?x"},
+      {"U+2591, light shade", "\xE2\x96\x91x", "\xB0x"},
+      {"U+D800, a surrogate", "\xED\xA0\x80x", "?x"},
+      {"U+FFFF, the last of three bytes", "\xEF\xBF\xBFx", "?x"},
+      {"U+10000, the first of four bytes", "\xF0\x90\x80\x80x", "?x"},
+      {"U+10FFFF, the last character", "\xF4\x8F\xBF\xBFx", "?x"},
+      {"0xF5 begins only values past U+10FFFF", "\xF5\x80\x80\x80x", "\xF5\x80\x80\x80x"},
+      {"0xFF begins nothing", "\xFFx", "\xFFx"},
+      // An overlong form of a character code page 437 has is still no character.
+      {"u with diaeresis in three bytes", "\xE0\x83\xBCx", "?x"},
+      {"light shade in four bytes", "\xF0\x82\x96\x91x", "?x"},
+      // Cut short by a byte that goes on no character: that byte is the next key.
+      {"two bytes cut after one", "\xC3x", "?x"},
+      {"three bytes cut after two", "\xE2\x96x", "?x"},
+      {"four bytes cut after three", "\xF0\x90\x80x", "?x"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Keyboard k;
+    k.terminal.TypeLater(c.typed);
+    EXPECT_EQ(k.Keys(), c.keys);
+  }
+}
+
+TEST(KeyReader, ACharacterSplitByTheLinkIsOneCharacter) {
+  Keyboard k;
+  k.terminal.TypeAt(0, "\xE2");
+  k.terminal.TypeAt(20, "\x96");
+  k.terminal.TypeAt(40, "\x91x");
+  EXPECT_EQ(k.Keys(), "\xB0x");
 }
 
 TEST(KeyReader, ACharacterCodePage437LacksIsOneQuestionMark) {
@@ -326,6 +511,33 @@ TEST(KeyReader, ASequenceSplitByTheLinkIsOneKey) {
     Keyboard k;
     for (const auto& [at_ms, bytes] : c.arrivals) k.terminal.TypeAt(at_ms, bytes);
     EXPECT_EQ(k.Keys(), c.keys);
+  }
+}
+
+TEST(KeyReader, AnEscGluedToTheNextKeyIsEscThenThatKey) {
+  struct Case {
+    const char* bytes;  // in one read
+    std::string keys;
+  };
+  const Case kCases[] = {
+      {"zz\x1b\r", "zz<Esc><Enter>"},          // GNU screen: Esc, and Enter soon after
+      {"\x1b\x7f\r", "<Esc><BS><Enter>"},      // Alt-Backspace
+      {"\x1b-\r", "<Esc>-<Enter>"},            // Alt with a sign
+      {"\x1b\xc3\xbc\r", "<Esc>\x81<Enter>"},  // Alt-ü: Esc, then ü
+      {"\x1b\x1b\r", "<Esc><Esc><Enter>"},     // Esc twice, then Enter
+      {"\033a\r", "<Beep><Enter>"},            // Alt with a letter
+  };
+  // Whether or not a cursor report is still owed, as when the terminal never answered.
+  for (const bool asked : {false, true}) {
+    for (const Case& c : kCases) {
+      SCOPED_TRACE(std::string(asked ? "report owed: " : "") + c.bytes);
+      Keyboard k;
+      if (asked) {
+        ASSERT_FALSE(k.keys.AskCursorPosition());
+      }
+      k.terminal.TypeLater(c.bytes);
+      EXPECT_EQ(k.Keys(), c.keys);
+    }
   }
 }
 

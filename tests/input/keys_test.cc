@@ -232,10 +232,26 @@ TEST(DecodeKey, AltKeys) {
       {"\033Z", true, kErase, Seq(Key::kBeep, 2)},
       {"\0337", true, kErase, Seq(Key::kBeep, 2)},
       {"\033ab", true, kErase, Seq(Key::kBeep, 2)},
-      {"\033-", true, kErase, Seq(Key::kIgnored, 2)},
-      {"\033\x7f", true, kErase, Seq(Key::kIgnored, 2)},
-      {"\033\r", true, kErase, Seq(Key::kIgnored, 2)},
-      {"\033\x03", true, kErase, Byte(Key::kEscape, 27)},  // the break still comes next
+      {"\0330", true, kErase, Seq(Key::kBeep, 2)},
+      {"\0339", true, kErase, Seq(Key::kBeep, 2)},
+      {"\033z", true, kErase, Seq(Key::kBeep, 2)},
+      {"\033A", true, kErase, Seq(Key::kBeep, 2)},
+      // Any other byte after Esc is a key of its own, read next: Esc then Enter arrive in one
+      // piece from GNU screen, and Alt with any key sends Esc before it.
+      {"\033\r", true, kErase, Byte(Key::kEscape, 27)},
+      {"\033\r", false, kErase, Byte(Key::kEscape, 27)},  // no wait: nothing could follow
+      {"\033-", true, kErase, Byte(Key::kEscape, 27)},
+      {"\033/", true, kErase, Byte(Key::kEscape, 27)},  // the bytes around the digits
+      {"\033:", true, kErase, Byte(Key::kEscape, 27)},
+      {"\033@", true, kErase, Byte(Key::kEscape, 27)},  // and around the letters
+      {"\033`", false, kErase, Byte(Key::kEscape, 27)},
+      {"\033{", true, kErase, Byte(Key::kEscape, 27)},
+      {"\033 ", true, kErase, Byte(Key::kEscape, 27)},
+      {"\033\t", true, kErase, Byte(Key::kEscape, 27)},
+      {"\033\x7f", true, kErase, Byte(Key::kEscape, 27)},
+      {"\033\x14", true, kErase, Byte(Key::kEscape, 27)},      // Ctrl-T
+      {"\033\xc3\xbc", true, kErase, Byte(Key::kEscape, 27)},  // ü in UTF-8
+      {"\033\x03", true, kErase, Byte(Key::kEscape, 27)},      // the break still comes next
       // ESC O alone, or before a byte no sequence goes on with, is Alt-O.
       {"\033O", false, kErase, std::nullopt},
       {"\033O", true, kErase, Seq(Key::kBeep, 2)},
@@ -291,6 +307,7 @@ TEST(DecodeKey, UnfinishedAndUnknownSequences) {
       // Broken off by a stray byte: the sequence ends before it.
       {"\033[1\033[A", true, kErase, Seq(Key::kIgnored, 3)},
       {"\033[1;5\r", false, kErase, Seq(Key::kIgnored, 5)},
+      {"\033[1 0~", false, kErase, Seq(Key::kIgnored, 4)},  // a parameter after an intermediate
       {"\033O5\x03", false, kErase, Seq(Key::kIgnored, 3)},
       {"\033[\033", false, kErase, Seq(Key::kIgnored, 2)},
       {"\033[\x7f", false, kErase, Seq(Key::kIgnored, 2)},  // DEL is Backspace, next
@@ -318,11 +335,13 @@ TEST(DecodeKey, WaitsOnEveryPrefixOfASequence) {
 }
 
 TEST(DecodeKey, SeveralKeysInOneBuffer) {
-  const std::string buffer = "x\033[1;5C\033OP\033[3~\x7f\033[1\033[D\033\033\x03\033[5;5~\033";
+  const std::string buffer =
+      "x\033[1;5C\033OP\033[3~\x7f\033[1\033[D\033\033\x03\033[5;5~\033\r\033a\033";
   const std::vector<KeyPress> expected = {
       {Key::kCharacter, 'x'}, {Key::kCtrlRight, 0}, {Key::kFunctionKey, 0}, {Key::kDelete, 0},
       {Key::kBackspace, 127}, {Key::kIgnored, 0},   {Key::kLeft, 0},        {Key::kEscape, 27},
       {Key::kEscape, 27},     {Key::kBreak, 3},     {Key::kIgnored, 0},     {Key::kEscape, 27},
+      {Key::kEnter, 13},      {Key::kBeep, 0},      {Key::kEscape, 27},
   };
   std::vector<KeyPress> keys;
   std::string_view rest = buffer;

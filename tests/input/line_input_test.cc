@@ -235,6 +235,78 @@ TEST(InputLine, BreakIsReportedWithTheCursorAtTheEndOfTheAnswer) {
   EXPECT_EQ(p.terminal.unread(), "k");
 }
 
+TEST(InputLine, APromptThatEndsInColumn80HasItsAnswerBeginTheNextRow) {
+  Prompt p(1);
+  p.output.WriteChars(std::string(63, '-'));  // the prompt's blank then lands in column 80
+  p.terminal.TypeLater("ab");
+  p.terminal.TypeLater("\x1b[D");
+  p.terminal.TypeLater("\r");
+  EXPECT_EQ(p.input.InputLine(kPrompt), "ab");
+  EXPECT_EQ(p.console.RowText(1), std::string(63, '-') + kPrompt);
+  EXPECT_EQ(p.console.RowText(2), Padded("ab")) << DumpScreen(p.console);
+}
+
+TEST(InputLine, KeysTypedDuringTheStartUpWaitAreEchoedInOneWrite) {
+  Prompt p(22);
+  // Typed before the terminal's answer came: the reader holds them, and the terminal has none.
+  p.terminal.Type("fonts");
+  ASSERT_TRUE(p.keys.AskCursorPosition());
+  ASSERT_EQ(p.terminal.unread(), "");
+  p.terminal.TypeLater("\r");
+  EXPECT_EQ(p.input.InputLine(kPrompt), "fonts");
+  int echoes = 0;
+  for (const std::string& write : p.terminal.screen_writes()) {
+    if (write.find("fonts") != std::string::npos) ++echoes;
+  }
+  EXPECT_EQ(echoes, 1) << "the answer typed ahead came out a piece at a time";
+}
+
+// What a slow link carries for one key: what the key redraws, and short moves along the row.
+TEST(InputLine, AnEditingKeyAlongTheRowSendsWhatItRedrawsAndShortMoves) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> before;  // key groups typed first
+    std::string key;
+    std::string sent;
+  };
+  // "abcdef" stands in columns 18 to 23 of row 22; the cursor in column 24.
+  const std::vector<std::string> kTyped = {"abcdef"};
+  const std::vector<std::string> kOnD = {"abcdef", "\x1b[D", "\x1b[D", "\x1b[D"};
+  const Case kCases[] = {
+      {"a character", kTyped, "g", "g"},
+      {"Backspace at the end", kTyped, "\x7f", "\b \b"},
+      {"Left", kTyped, "\x1b[D", "\b"},
+      {"Right at the end types a blank", kTyped, "\x1b[C", " "},
+      {"Right over a character", {"abcdef", "\x1b[D"}, "\x1b[C", "f"},
+      {"Home", kTyped, "\x1b[H", "\x1b[6D"},
+      {"End", {"abcdef", "\x1b[H"}, "\x1b[F", "\x1b[6C"},
+      {"Ctrl-Left", {"ab cd"}, "\x1b[1;5D", "\b\b"},
+      {"Tab", kTyped, "\t", "  "},
+      {"overwrite inside", kOnD, "X", "X"},
+      {"Backspace inside", kOnD, "\x7f", "\bdef \b\b\b\b"},
+      {"Del inside", kOnD, "\x1b[3~", "ef \b\b\b"},
+      {"Ctrl-End inside", kOnD, "\x05", "   \b\b\b"},
+      {"Backspace at the start", {"abcdef", "\x1b[H"}, "\x7f", "bcdef \x1b[6D"},
+      {"Esc", kTyped, "\x1b", "\x1b[6D      \x1b[6D"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Prompt p(22);
+    for (const std::string& group : c.before) p.terminal.TypeLater(group);
+    p.terminal.TypeLater(c.key);
+    p.terminal.TypeLater("\r");
+    // The screen as each blocking read begins: the frame before it has been sent.
+    std::vector<std::size_t> sent_by;
+    p.terminal.set_on_blocking_read([&](int) { sent_by.push_back(p.terminal.screen().size()); });
+    p.input.InputLine(kPrompt);
+    const std::size_t key_read = c.before.size();  // the blocking read that brought the key
+    ASSERT_GT(sent_by.size(), key_read + 1);
+    EXPECT_EQ(
+        p.terminal.screen().substr(sent_by[key_read], sent_by[key_read + 1] - sent_by[key_read]),
+        c.sent);
+  }
+}
+
 TEST(InputLine, RedirectedInputEndsLinesAtCrLfOrLf) {
   struct Case {
     const char* input;
