@@ -1,6 +1,7 @@
 // What a user reads back after a long listing, through libvterm and tmux: the scrollback and
 // the screen hold every line in order, the shell's own first.
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 
 #include "scenario.h"
@@ -175,6 +176,75 @@ INSTANTIATE_TEST_SUITE_P(Rows, RepairReadBackE2e, ::testing::Values(24, 25),
                          [](const ::testing::TestParamInfo<int>& param) {
                            return std::to_string(param.param) + "Rows";
                          });
+
+// A run from the command line: what ends it is `tail`, the first row of its screen that row.
+struct CommandLineCase {
+  const char* tail;
+  int rows;
+  int columns;
+};
+
+std::string CommandLineName(const ::testing::TestParamInfo<CommandLineCase>& param) {
+  std::string name;
+  for (const char* c = param.param.tail; *c != '\0'; ++c) {
+    if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+  }
+  return name + "At" + std::to_string(param.param.columns) + "x" + std::to_string(param.param.rows);
+}
+
+const CommandLineCase kCommandLineCases[] = {
+    {"FONTS", 24, 80}, {"FONTS", 40, 120}, {"/H", 24, 80},
+    {"/H", 40, 120},   {"NOSUCH", 24, 80}, {"NOSUCH", 40, 120},
+};
+
+// The shell's lines and the command line, then at once the run's last screen: not one empty
+// row pushed in between.
+void ExpectShellThenScreen(const std::vector<std::string>& lines, int rows,
+                           const std::string& command_line) {
+  SCOPED_TRACE(Joined(lines));
+  ASSERT_GE(lines.size(), static_cast<std::size_t>(rows) + 4);
+  const std::size_t scrolled = lines.size() - static_cast<std::size_t>(rows);
+  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + static_cast<long>(scrolled)),
+            (std::vector<std::string>{"1", "2", "3", command_line}));
+}
+
+class CommandLineReadBackE2e : public ::testing::TestWithParam<CommandLineCase> {};
+
+TEST_P(CommandLineReadBackE2e, PushesTheShellsLinesAndNoEmptyRow) {
+  const CommandLineCase c = GetParam();
+  TempDir dir;
+  WriteBytes(dir / "FONTS.SIT", PatternBytes(2500));
+  const std::string command_line = std::string("$ kelmar ") + c.tail;
+  PtyOptions options = InDirectory(dir.path(), {c.tail});
+  options.rows = c.rows;
+  options.columns = c.columns;
+  options.start_text = "1\r\n2\r\n3\r\n" + command_line + "\r\n";
+  PtySession session(options);
+  ExpectEnded(session, std::string(c.tail) == "NOSUCH" ? 1 : 0);
+  std::vector<std::string> scrollback = session.screen().scrollback();
+  EXPECT_EQ(scrollback, (std::vector<std::string>{"1", "2", "3", command_line}))
+      << session.Dump();
+}
+
+TEST_P(CommandLineReadBackE2e, PushesTheShellsLinesAndNoEmptyRowInTmux) {
+  if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+  const CommandLineCase c = GetParam();
+  TempDir dir;
+  WriteBytes(dir / "FONTS.SIT", PatternBytes(2500));
+  const std::string command_line = std::string("$ kelmar ") + c.tail;
+  TmuxOptions options;
+  options.cwd = dir.path();
+  options.rows = c.rows;
+  options.columns = c.columns;
+  options.args = {c.tail};
+  options.shell_before = "seq 1 3; echo '" + command_line + "'";
+  TmuxSession tmux(options);
+  ASSERT_TRUE(tmux.WaitExit().has_value()) << tmux.Dump();
+  ExpectShellThenScreen(tmux.ScrollbackAndScreen(), c.rows, command_line);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tails, CommandLineReadBackE2e, ::testing::ValuesIn(kCommandLineCases),
+                         CommandLineName);
 
 }  // namespace
 }  // namespace kelmar::testing

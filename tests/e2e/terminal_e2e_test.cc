@@ -223,7 +223,7 @@ TEST(TerminalE2e, ASplitAndLateCursorReportNeverBecomesKeys) {
   EXPECT_EQ(session.PendingInput(), 0);
 }
 
-TEST(TerminalE2e, ACommandLineRunNeverAsksWhereTheCursorIs) {
+TEST(TerminalE2e, ACommandLineRunAsksWhereTheCursorIsAndLeavesNoAnswerBehind) {
   for (const char* tail : {"serif", "/H", "FONTZ"}) {
     SCOPED_TRACE(tail);
     TempDir dir;
@@ -231,7 +231,7 @@ TEST(TerminalE2e, ACommandLineRunNeverAsksWhereTheCursorIs) {
     PtySession session(InDirectory(dir.path(), {tail}));
     ExitStatus status = session.WaitExit();
     EXPECT_TRUE(status.exited);
-    EXPECT_EQ(session.output().find("\x1b[6n"), std::string::npos);
+    EXPECT_NE(session.output().find("\x1b[6n"), std::string::npos);
     EXPECT_EQ(session.PendingInput(), 0);
   }
 }
