@@ -31,6 +31,7 @@ constexpr char kCursorShown[] = "\x1b[?25h";
 constexpr char kEraseScreen[] = "\x1b[2J";
 constexpr char kEraseRow[] = "\x1b[2K";
 constexpr std::uint8_t kBlank = ' ';
+const TerminalCharset kUtf8;
 
 std::string ForwardSequence(int columns) {
   return columns == 1 ? "\x1b[C" : "\x1b[" + std::to_string(columns) + "C";
@@ -38,7 +39,7 @@ std::string ForwardSequence(int columns) {
 
 }  // namespace
 
-ScreenRenderer::ScreenRenderer(TerminalSize size) { Redraw(size); }
+ScreenRenderer::ScreenRenderer(TerminalSize size) : charset_(&kUtf8) { Redraw(size); }
 
 void ScreenRenderer::Redraw(TerminalSize size) {
   size_ = {std::max(size.rows, 1), std::max(size.columns, 1)};
@@ -161,7 +162,7 @@ void ScreenRenderer::DrawLine(const Console& console, std::uint64_t line, int ro
 
 void ScreenRenderer::Put(int row, int column, std::uint8_t byte, std::string& out) {
   MoveTo(row, column, out);
-  charset_.Append(byte, out);
+  charset_->Append(byte, out);
   shown_[Index(row, column)] = byte;
   known_[Index(row, column)] = 1;
   // With autowrap off the cursor stays on the terminal's last column.
@@ -313,7 +314,7 @@ void ScreenRenderer::DrawRow(const Console& console, int row, std::string& out) 
       std::size_t rewrite = 0;
       for (int c = term_column_; c < column && rewrite != std::string::npos; ++c) {
         Want between = WantAt(console, row, c);
-        rewrite = between.keep ? std::string::npos : rewrite + charset_.Length(between.byte);
+        rewrite = between.keep ? std::string::npos : rewrite + charset_->Length(between.byte);
       }
       if (rewrite < ForwardSequence(column - term_column_).size()) {
         for (int c = term_column_; c < column; ++c) Put(row, c, WantAt(console, row, c).byte, out);

@@ -18,8 +18,8 @@ class ScreenRenderer {
  public:
   explicit ScreenRenderer(TerminalSize size);
 
-  /// The set the terminal is spoken to in; UTF-8 until told.
-  void set_charset(const TerminalCharset& charset) { charset_ = charset; }
+  /// The set the terminal is spoken to in, which outlives the renderer; UTF-8 until told.
+  void set_charset(const TerminalCharset& charset) { charset_ = &charset; }
 
   /// The bytes that bring the terminal from the last frame to `console`.
   std::string Frame(const Console& console);
@@ -68,7 +68,7 @@ class ScreenRenderer {
     return static_cast<std::size_t>((row - 1) * columns_ + (column - 1));
   }
 
-  TerminalCharset charset_;
+  const TerminalCharset* charset_;
   TerminalSize size_;
   int columns_ = kScreenColumns;  // the terminal columns the screen can use
   Window window_;

@@ -94,7 +94,7 @@ TerminalAnswer MatchAnswer(std::string_view bytes) {
 KeyReader::KeyReader(Terminal& terminal, Display& display)
     : terminal_(terminal),
       display_(display),
-      charset_(terminal.codeset()),
+      charset_(terminal.charset()),
       input_redirected_(terminal.input_redirected()),
       input_typed_(terminal.input_typed()) {}
 

@@ -76,7 +76,7 @@ class KeyReader {
 
   Terminal& terminal_;
   Display& display_;
-  const TerminalCharset charset_;  // what typed bytes are in
+  const TerminalCharset& charset_;  // what typed bytes are in: the terminal's own
   const bool input_redirected_;
   const bool input_typed_;      // the bytes come in charset_, even when read as redirected
   std::string pending_;         // bytes read, not yet made keys
