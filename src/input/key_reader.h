@@ -71,6 +71,9 @@ class KeyReader {
   bool ReportBegun() const;
   /// Takes every whole answer from anywhere in pending_, up to the cursor report.
   std::optional<CursorPosition> TakeReport();
+  /// Where the two cursor reports differ, a question was printed as text: it is erased, and the
+  /// start is where the first report said, or a row higher where that text scrolled the screen.
+  CursorPosition ClearQuestionsLeft(CursorPosition first, CursorPosition second);
   /// Takes one answer out of pending_: the cursor's position, or a setting for the give-back.
   std::optional<CursorPosition> Take(std::size_t at, const TerminalAnswer& answer);
 
@@ -81,7 +84,7 @@ class KeyReader {
   const bool input_typed_;      // the bytes come in charset_, even when read as redirected
   std::string pending_;         // bytes read, not yet made keys
   std::size_t bytes_read_ = 0;  // from standard input so far
-  bool report_owed_ = false;    // asked, and the answer has not come yet
+  int reports_owed_ = 0;        // cursor reports asked whose answer has not come yet
   bool report_silent_ = false;  // nothing of the answer came in the whole wait
   FoundSettings found_;         // what the terminal said of its settings
   bool after_cr_ = false;       // the last redirected byte was a carriage return

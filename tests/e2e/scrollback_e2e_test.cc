@@ -222,8 +222,7 @@ TEST_P(CommandLineReadBackE2e, PushesTheShellsLinesAndNoEmptyRow) {
   PtySession session(options);
   ExpectEnded(session, std::string(c.tail) == "NOSUCH" ? 1 : 0);
   std::vector<std::string> scrollback = session.screen().scrollback();
-  EXPECT_EQ(scrollback, (std::vector<std::string>{"1", "2", "3", command_line}))
-      << session.Dump();
+  EXPECT_EQ(scrollback, (std::vector<std::string>{"1", "2", "3", command_line})) << session.Dump();
 }
 
 TEST_P(CommandLineReadBackE2e, PushesTheShellsLinesAndNoEmptyRowInTmux) {

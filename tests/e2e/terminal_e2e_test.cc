@@ -237,6 +237,44 @@ TEST(TerminalE2e, ACommandLineRunAsksWhereTheCursorIsAndLeavesNoAnswerBehind) {
 }
 
 }  // namespace
+// A terminal that prints the text of the questions it does not know, as GNU screen does.
+TEST(TerminalE2e, AQuestionPrintedAsTextLeavesNoTrace) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string start_text;
+    std::string before_directory;  // what stands before the directory line on its row
+  };
+  const Case kCases[] = {
+      {"at the prompt", {}, "$ kelmar\r\n", ""},
+      {"at the prompt, started mid-row", {}, "$ kelmar\r\nabc", "abc"},
+      {"help", {"/H"}, "$ kelmar /H\r\n", ""},
+      {"a failing name", {"FONTZ"}, "$ kelmar FONTZ\r\n", ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    FiveArchivesAndADirectory(dir);
+    PtyOptions options = InDirectory(dir.path(), c.args);
+    options.start_text = c.start_text;
+    options.prints_device_control_strings = true;
+    PtySession session(options);
+    if (c.args.empty()) {
+      ASSERT_TRUE(session.WaitUntil([&] { return RowWith(session, kPrompt) != 0; }))
+          << session.Dump();
+      const int directory_row = RowWith(session, "C:\\");
+      ASSERT_NE(directory_row, 0) << session.Dump();
+      EXPECT_EQ(session.RowUtf8(directory_row).rfind(c.before_directory + "C:\\", 0), 0u)
+          << session.Dump();
+      session.Send("\r");
+    }
+    EXPECT_TRUE(session.WaitExit().exited);
+    for (const std::string& line : session.screen().ScrollbackAndScreen()) {
+      EXPECT_EQ(line.find("$q"), std::string::npos) << line << "\n" << session.Dump();
+    }
+  }
+}
+
 TEST(TerminalE2e, ACrashGivesTheTerminalBackBeforeTheProcessDies) {
   for (int signal_number : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL}) {
     SCOPED_TRACE(strsignal(signal_number));
