@@ -61,6 +61,8 @@ class ScreenRenderer {
   void DrawRow(const Console& console, int row, std::string& out);
   void PlaceCursor(const Console& console, std::string& out);
   void Scroll(int rows, int bottom, std::string& out);
+  /// Moves the whole terminal's rows down by `rows`, blank rows coming in at the top.
+  void ScrollBack(int rows, std::string& out);
   void MoveTo(int row, int column, std::string& out);
   void SetRegion(int bottom, std::string& out);
   void Put(int row, int column, std::uint8_t byte, std::string& out);
