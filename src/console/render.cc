@@ -74,9 +74,10 @@ ScreenRenderer::Want ScreenRenderer::WantAt(const Console& console, int row, int
   }
   // Untouched by the run: the terminal keeps its own, as long as its cells
   // still stand where the run found them and the run never drew over them (the function-key
-  // line on the terminal's last row, say). The terminal scrolled as far as the window slid down.
-  bool in_place = untouched_ok_ && screen_row == row + window_.top - 1 && screen_column == column &&
-                  !known_[Index(row, column)];
+  // line on the terminal's last row, say). The terminal scrolled as far as the window slid down;
+  // a slide across ends untouched_ok_, since the terminal's columns never move.
+  bool in_place =
+      untouched_ok_ && screen_row == row + window_.top - 1 && !known_[Index(row, column)];
   return {in_place, kBlank};
 }
 
