@@ -200,12 +200,12 @@ const CommandLineCase kCommandLineCases[] = {
 // The shell's lines and the command line, then at once the run's last screen: not one empty
 // row pushed in between.
 void ExpectShellThenScreen(const std::vector<std::string>& lines, int rows,
-                           const std::string& command_line) {
+                           const std::vector<std::string>& shell) {
   SCOPED_TRACE(Joined(lines));
-  ASSERT_GE(lines.size(), static_cast<std::size_t>(rows) + 4);
+  ASSERT_GE(lines.size(), static_cast<std::size_t>(rows) + shell.size());
   const std::size_t scrolled = lines.size() - static_cast<std::size_t>(rows);
   EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + static_cast<long>(scrolled)),
-            (std::vector<std::string>{"1", "2", "3", command_line}));
+            shell);
 }
 
 class CommandLineReadBackE2e : public ::testing::TestWithParam<CommandLineCase> {};
@@ -239,11 +239,37 @@ TEST_P(CommandLineReadBackE2e, PushesTheShellsLinesAndNoEmptyRowInTmux) {
   options.shell_before = "seq 1 3; echo '" + command_line + "'";
   TmuxSession tmux(options);
   ASSERT_TRUE(tmux.WaitExit().has_value()) << tmux.Dump();
-  ExpectShellThenScreen(tmux.ScrollbackAndScreen(), c.rows, command_line);
+  ExpectShellThenScreen(tmux.ScrollbackAndScreen(), c.rows, {"1", "2", "3", command_line});
 }
 
 INSTANTIATE_TEST_SUITE_P(Tails, CommandLineReadBackE2e, ::testing::ValuesIn(kCommandLineCases),
                          CommandLineName);
+
+// Started with the cursor after the shell's text on its row: that row goes up into the
+// scrollback whole, and the title screen is drawn below it, never over it.
+TEST(MidRowStartE2e, TheRowBegunGoesToTheScrollbackAboveTheTitle) {
+  TempDir dir;
+  PtyOptions options = InDirectory(dir.path(), {"/H"});
+  options.start_text = "1\r\n2\r\nabc";
+  PtySession session(options);
+  ExpectEnded(session, 0);
+  EXPECT_EQ(session.screen().scrollback(), (std::vector<std::string>{"1", "2", "abc"}))
+      << session.Dump();
+  ExpectTitleScreen(session);
+}
+
+TEST(MidRowStartE2e, TheRowBegunGoesToTmuxsScrollbackAboveTheTitle) {
+  if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+  TempDir dir;
+  TmuxOptions options;
+  options.cwd = dir.path();
+  options.args = {"/H"};
+  options.shell_before = "seq 1 2; printf abc";
+  TmuxSession tmux(options);
+  ASSERT_EQ(tmux.WaitExit(), 0) << tmux.Dump();
+  ExpectShellThenScreen(tmux.ScrollbackAndScreen(), options.rows, {"1", "2", "abc"});
+  EXPECT_EQ(tmux.Row(1).rfind("\u2554", 0), 0u) << tmux.Dump();
+}
 
 }  // namespace
 }  // namespace kelmar::testing
