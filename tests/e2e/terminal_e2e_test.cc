@@ -275,6 +275,29 @@ TEST(TerminalE2e, AQuestionPrintedAsTextLeavesNoTrace) {
   }
 }
 
+// With standard input closed and standard output a file, the screen is /dev/tty, and so is the
+// size: the clear pushes all 29 rows above the cursor on the 30-row terminal into its
+// scrollback, none drawn over or left behind.
+TEST(TerminalE2e, ARunOnDevTtyTakesTheTerminalsSize) {
+  TempDir dir;
+  PtyOptions options = InDirectory(dir.path(), {"/H"});
+  options.rows = 30;
+  options.start_text.clear();
+  std::vector<std::string> shell;
+  for (int row = 1; row <= 29; ++row) {
+    shell.push_back("row " + std::to_string(row));
+    options.start_text += shell.back() + "\r\n";
+  }
+  options.stdout_path = dir / "out.txt";
+  options.closed = {STDIN_FILENO};
+  PtySession session(options);
+  ExitStatus status = session.WaitExit();
+  ASSERT_TRUE(status.exited) << session.Dump();
+  EXPECT_EQ(status.code, 0);
+  EXPECT_EQ(session.screen().scrollback(), shell) << session.Dump();
+  for (int row = 1; row <= 30; ++row) EXPECT_EQ(session.RowBytes(row), Padded("")) << row;
+}
+
 TEST(TerminalE2e, ACrashGivesTheTerminalBackBeforeTheProcessDies) {
   for (int signal_number : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL}) {
     SCOPED_TRACE(strsignal(signal_number));
