@@ -16,6 +16,8 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace kelmar::testing {
 namespace {
@@ -232,6 +234,25 @@ ExitStatus PtySession::WaitExitUnread(std::chrono::milliseconds timeout) {
     if (!status_) usleep(5000);
   }
   return status_.value_or(ExitStatus{});
+}
+
+void PtySession::DrainSlowly(std::size_t chunk, std::chrono::microseconds pause,
+                             std::chrono::milliseconds timeout) {
+  std::vector<char> buffer(chunk);
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (std::chrono::steady_clock::now() < deadline) {
+    struct pollfd p {};
+    p.fd = master_;
+    p.events = POLLIN;
+    ssize_t n = poll(&p, 1, 50) > 0 ? read(master_, buffer.data(), buffer.size()) : 0;
+    if (n > 0) {
+      Show(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
+      output_.append(buffer.data(), static_cast<std::size_t>(n));
+      std::this_thread::sleep_for(pause);
+    }
+    Reap();
+    if (n <= 0 && status_) return;
+  }
 }
 
 int PtySession::PendingOutput() const {

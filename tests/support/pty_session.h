@@ -72,6 +72,10 @@ class PtySession {
   /// Waits for the program to end without reading what it writes, as a
   /// terminal that nobody reads.
   ExitStatus WaitExitUnread(std::chrono::milliseconds timeout);
+  /// Reads what the program writes `chunk` bytes at a time, pausing `pause` after each read, as
+  /// a slow link drains a full buffer, until the program has ended and nothing is left.
+  void DrainSlowly(std::size_t chunk, std::chrono::microseconds pause,
+                   std::chrono::milliseconds timeout = std::chrono::seconds(20));
   /// How many bytes the program wrote that the terminal has not read yet.
   int PendingOutput() const;
   /// Waits until the program is stopped by a signal.
