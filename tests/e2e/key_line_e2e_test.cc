@@ -112,6 +112,18 @@ TEST_P(KeyLineEndingE2e, LeavesNoKeyLineBehind) {
 INSTANTIATE_TEST_SUITE_P(Endings, KeyLineEndingE2e, ::testing::ValuesIn(AllEndings({24, 25, 30})),
                          EndingName);
 
+// Ctrl-C at the prompt, then a key once the break notice asks for one.
+void BreakInTmux(TmuxSession& tmux) {
+  tmux.SendKeys({"C-c"});
+  ASSERT_NE(tmux.WaitForRowStarting("Hit any key"), 0) << tmux.Dump();
+  // The wait drops keys typed during its pause.
+  tmux.WaitUntil([&] {
+    tmux.Type("x");
+    return tmux.WaitExit(std::chrono::milliseconds(300)).has_value();
+  });
+  EXPECT_EQ(tmux.WaitExit(), 0);
+}
+
 class TmuxKeyLineE2e : public ::testing::TestWithParam<EndingCase> {
  protected:
   void SetUp() override {
@@ -152,14 +164,7 @@ TEST_P(TmuxKeyLineE2e, LeavesNoKeyLineBehind) {
   ASSERT_TRUE(tmux.WaitUntil([&] { return tmux.Row(c.rows) == kKeyLineTrimmed; })) << tmux.Dump();
   switch (c.ending) {
     case Ending::kBreak:
-      tmux.SendKeys({"C-c"});
-      ASSERT_NE(tmux.WaitForRowStarting("Hit any key"), 0) << tmux.Dump();
-      // The wait drops keys typed during its pause.
-      tmux.WaitUntil([&] {
-        tmux.Type("x");
-        return tmux.WaitExit(std::chrono::milliseconds(300)).has_value();
-      });
-      EXPECT_EQ(tmux.WaitExit(), 0);
+      ASSERT_NO_FATAL_FAILURE(BreakInTmux(tmux));
       break;
     case Ending::kEmptyAnswer:
       tmux.SendKeys({"Enter"});
@@ -250,13 +255,7 @@ TEST_P(TmuxSlideE2e, EveryShellLineAndListingRowCanBeReadBack) {
       EXPECT_EQ(tmux.WaitExit(), 1);
       break;
     case TmuxEnding::kBreak:
-      tmux.SendKeys({"C-c"});
-      ASSERT_NE(tmux.WaitForRowStarting("Hit any key"), 0) << tmux.Dump();
-      tmux.WaitUntil([&] {
-        tmux.Type("x");
-        return tmux.WaitExit(std::chrono::milliseconds(300)).has_value();
-      });
-      EXPECT_EQ(tmux.WaitExit(), 0);
+      ASSERT_NO_FATAL_FAILURE(BreakInTmux(tmux));
       break;
     case TmuxEnding::kEscThenEnter:
       // Esc drops what was typed; Enter only once it has, so that the two come apart.

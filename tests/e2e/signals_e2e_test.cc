@@ -129,25 +129,30 @@ TEST(SignalsE2e, AWriteOverTheFileSizeLimitIsAFailedWrite) {
   EXPECT_FALSE(std::filesystem::exists(dir / "fixed.sit"));
 }
 
-class SignalsAtThePromptE2e : public AtThePrompt {};
-
-TEST_F(SignalsAtThePromptE2e, SigtermEndsARunWhoseTerminalNobodyReads) {
+class SignalsAtThePromptE2e : public AtThePrompt {
+ protected:
   // From here on nobody reads the terminal. Each Ctrl-T redraws the last
   // row, until the terminal's buffers are full and the run is held in a write.
-  const std::string toggles(200, '\x14');
-  int input = -1;
-  int output = -1;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (std::chrono::steady_clock::now() < deadline) {
-    session.Send(toggles);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    const int input_now = session.PendingInput();
-    const int output_now = session.PendingOutput();
-    if (input_now > 0 && input_now == input && output_now == output) break;
-    input = input_now;
-    output = output_now;
+  void FillTheTerminalsBuffers() {
+    const std::string toggles(200, '\x14');
+    int input = -1;
+    int output = -1;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline) {
+      session.Send(toggles);
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      const int input_now = session.PendingInput();
+      const int output_now = session.PendingOutput();
+      if (input_now > 0 && input_now == input && output_now == output) break;
+      input = input_now;
+      output = output_now;
+    }
+    ASSERT_GT(input, 0) << "the run still reads its keys";
   }
-  ASSERT_GT(input, 0) << "the run still reads its keys";
+};
+
+TEST_F(SignalsAtThePromptE2e, SigtermEndsARunWhoseTerminalNobodyReads) {
+  ASSERT_NO_FATAL_FAILURE(FillTheTerminalsBuffers());
   ASSERT_FALSE(session.WaitExitUnread(std::chrono::milliseconds(0)).exited);
 
   const auto killed = std::chrono::steady_clock::now();
@@ -161,20 +166,7 @@ TEST_F(SignalsAtThePromptE2e, SigtermEndsARunWhoseTerminalNobodyReads) {
 // The same full buffer, drained slowly after the ending, as a stalled link comes back: the
 // give-back arrives whole, after every frame, however long the drain takes.
 TEST_F(SignalsAtThePromptE2e, AFullBufferDrainedSlowlyStillGetsTheWholeGiveBack) {
-  const std::string toggles(200, '\x14');
-  int input = -1;
-  int output = -1;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (std::chrono::steady_clock::now() < deadline) {
-    session.Send(toggles);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    const int input_now = session.PendingInput();
-    const int output_now = session.PendingOutput();
-    if (input_now > 0 && input_now == input && output_now == output) break;
-    input = input_now;
-    output = output_now;
-  }
-  ASSERT_GT(input, 0) << "the run still reads its keys";
+  ASSERT_NO_FATAL_FAILURE(FillTheTerminalsBuffers());
   session.Kill(SIGTERM);
   // A few bytes each time, some 4 KiB a second: the terminal has room again only every eighth
   // of a second or so, and the whole buffer takes seconds.
