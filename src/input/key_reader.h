@@ -32,9 +32,9 @@ class KeyReader {
  public:
   KeyReader(Terminal& terminal, Display& display);
 
-  /// Asks the terminal where its cursor stands, and its cursor style and autowrap for the
-  /// give-back, waiting about 1 s; keys
-  /// that arrive meanwhile are kept. Nothing when no answer came in time (it
+  /// Asks the terminal where its cursor stands, then its cursor style and autowrap for the
+  /// give-back, then the position again, waiting about 1 s; keys that arrive meanwhile are kept.
+  /// What a terminal printed of a question is erased. Nothing when no answer came in time (it
   /// is still taken when it comes later) or when there is nothing to ask.
   std::optional<CursorPosition> AskCursorPosition();
   /// The next key, waiting for it; nullopt when standard input has ended.
