@@ -248,13 +248,43 @@ INSTANTIATE_TEST_SUITE_P(Tails, CommandLineReadBackE2e, ::testing::ValuesIn(kCom
 // Started with the cursor after the shell's text on its row: that row goes up into the
 // scrollback whole, and the title screen is drawn below it, never over it.
 TEST(MidRowStartE2e, TheRowBegunGoesToTheScrollbackAboveTheTitle) {
+  // Below two shell lines, and on the last row of an 80 x 25 and an 80 x 24 terminal.
+  for (auto [lines, rows] : {std::pair{2, 25}, std::pair{24, 25}, std::pair{23, 24}}) {
+    SCOPED_TRACE(std::to_string(lines) + " lines on " + std::to_string(rows) + " rows");
+    TempDir dir;
+    PtyOptions options = InDirectory(dir.path(), {"/H"});
+    options.rows = rows;
+    options.start_text.clear();
+    std::vector<std::string> shell;
+    for (int i = 1; i <= lines; ++i) {
+      shell.push_back(std::to_string(i));
+      options.start_text += shell.back() + "\r\n";
+    }
+    options.start_text += "abc";
+    shell.push_back("abc");
+    PtySession session(options);
+    ExpectEnded(session, 0);
+    EXPECT_EQ(session.screen().scrollback(), shell) << session.Dump();
+    ExpectTitleScreen(session);
+  }
+}
+
+// An ending with the key line shown: the line is blanked, and the rows pushed before the title
+// end with the run's last text, no empty row after it.
+TEST(KeyLineEndingReadBackE2e, NoEmptyRowIsPushedForTheKeyLine) {
   TempDir dir;
-  PtyOptions options = InDirectory(dir.path(), {"/H"});
-  options.start_text = "1\r\n2\r\nabc";
+  MakeArchives(dir, 5);
+  PtyOptions options = InDirectory(dir.path());
   PtySession session(options);
-  ExpectEnded(session, 0);
-  EXPECT_EQ(session.screen().scrollback(), (std::vector<std::string>{"1", "2", "abc"}))
+  ASSERT_TRUE(WaitForPrompt(session, 8)) << session.Dump();
+  session.Send("\x14");
+  ASSERT_TRUE(session.WaitUntil([&] { return session.RowUtf8(25).rfind("1 ", 0) == 0; }))
       << session.Dump();
+  session.Send("\r");
+  ExpectEnded(session, 0);
+  const std::vector<std::string>& scrollback = session.screen().scrollback();
+  ASSERT_FALSE(scrollback.empty());
+  EXPECT_EQ(scrollback.back(), "No file name entered.") << Joined(scrollback);
   ExpectTitleScreen(session);
 }
 
