@@ -309,9 +309,11 @@ void ScreenRenderer::FollowScroll(const Console& console, const Window& next, in
   // A window that slides down (Ctrl-T with the prompt on the last row) moves the whole terminal,
   // so that the rows leaving the top reach its scrollback; a key line shown is drawn again after.
   const bool slid = next.top > window_.top;
+  // The terminal's own cells there stood before the cursor of a run begun on the last row: the
+  // console moved them up with its first scroll, as the whole terminal does.
   bool below_blank = !console.function_key_line_shown();
   for (std::size_t i = static_cast<std::size_t>(text_rows * columns_); i < shown_.size(); ++i) {
-    below_blank = below_blank && known_[i] && shown_[i] == kBlank;
+    below_blank = below_blank && (!known_[i] || shown_[i] == kBlank);
   }
   // A whole-terminal scroll sends the lines to the terminal's scrollback; it is the same picture
   // when nothing shows below the text area. A region of one row cannot be trusted to scroll

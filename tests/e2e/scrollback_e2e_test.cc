@@ -269,6 +269,26 @@ TEST(MidRowStartE2e, TheRowBegunGoesToTheScrollbackAboveTheTitle) {
   }
 }
 
+// Begun mid-row on the last row of a full terminal, a listing that scrolls sends that row and
+// every one of its own to the scrollback, in order.
+TEST(MidRowStartE2e, AListingBegunOnTheLastRowScrollsEveryRowAway) {
+  TempDir dir;
+  MakeArchives(dir, 100);
+  PtyOptions options = InDirectory(dir.path());
+  options.start_text.clear();
+  std::vector<std::string> shell;
+  for (int i = 1; i <= 24; ++i) {
+    shell.push_back(std::to_string(i));
+    options.start_text += shell.back() + "\r\n";
+  }
+  options.start_text += "abc";
+  PtySession session(options);
+  ASSERT_TRUE(session.WaitUntil([&] {
+    return RowWith(session, kPrompt) != 0 && session.screen().cursor_visible();
+  })) << session.Dump();
+  ExpectReadBack(session.screen().ScrollbackAndScreen(), shell, "abc" + DirectoryLine(dir), 100);
+}
+
 // An ending with the key line shown: the line is blanked, and the rows pushed before the title
 // end with the run's last text, no empty row after it.
 TEST(KeyLineEndingReadBackE2e, NoEmptyRowIsPushedForTheKeyLine) {
