@@ -474,6 +474,32 @@ TEST(ScreenRenderer, AWindowSlidingBackScrollsTheTerminalBackAndKeepsItsOwnRows)
   EXPECT_EQ(m.emulator.RowUtf8(24).find('1'), std::string::npos) << "no key line left";
 }
 
+TEST(ScreenRenderer, AHiddenCursorIsNotMovedAfterDrawing) {
+  Mirror m(kTopLeft);
+  m.console.ClearScreen();
+  m.Flush();
+  m.output.PrintText("ab");
+  m.console.MoveCursor(10, 1);
+  EXPECT_EQ(m.Flush(), "ab") << "the cursor goes to its cell only once it shows";
+  m.console.SetCursorShown(true);
+  EXPECT_EQ(m.Flush(), "\x1b[10H\x1b[3 q\x1b[?25h");
+}
+
+TEST(ScreenRenderer, ATerminalTallerThanTheScreenShowsTheKeyLineOnItsLastRowOnly) {
+  Mirror m(kTopLeft);
+  m.console.ClearScreen();
+  m.output.PrintLine("text");
+  m.console.ShowFunctionKeyLine(true);
+  m.Flush();
+  // The screen keeps its 25 rows; the terminal grows to 30.
+  m.Resize({30, 80});
+  m.Flush();
+  EXPECT_EQ(m.emulator.RowUtf8(1).substr(0, 5), "text ");
+  for (int row = 25; row <= 29; ++row) EXPECT_EQ(m.emulator.RowBytes(row), Padded("")) << row;
+  EXPECT_EQ(m.emulator.RowBytes(30),
+            Padded("1       2       3       4       5       6       7       8       9       10"));
+}
+
 TEST(ScreenRenderer, DrawsCodePage437AsUnicode) {
   Mirror m(kTopLeft);
   m.console.ClearScreen();
