@@ -42,12 +42,10 @@ Runtime::Runtime(Terminal& terminal, FileSystem& file_system)
       line_input_(output_, keys_, terminal.echoes_answer()) {}
 
 int Runtime::Run(const std::string& tail, const std::string& given_tail) {
-  // Only the listing and the prompt start where the cursor stands; every
-  // other path clears the screen first, so it never asks.
-  if (tail.empty()) {
-    if (std::optional<CursorPosition> at = keys_.AskCursorPosition()) {
-      console_.StartAt(at->row, at->column);
-    }
+  // Every path asks, the ones that clear the screen first as well: a clear pushes only the rows
+  // above the cursor's into the scrollback, and an ending gives autowrap back as it was.
+  if (std::optional<CursorPosition> at = keys_.AskCursorPosition()) {
+    console_.StartAt(at->row, at->column);
   }
   Program program({output_, trap_, termination_, files_, run_output_, drive_, line_input_});
   int exit_code = kExitFailure;

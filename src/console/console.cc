@@ -38,6 +38,9 @@ void Console::FirstUse() {
   if (!scroll_pending_) return;
   scroll_pending_ = false;
   ScrollTextArea();
+  // The terminal's last row went up with the rest: what stood there before the cursor is still
+  // the terminal's own, on the text area's last row now.
+  for (int column = 1; column < start_.column; ++column) known_[Index(text_rows(), column)] = 0;
 }
 
 void Console::ScrollTextArea() {

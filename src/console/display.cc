@@ -4,7 +4,7 @@ namespace kelmar {
 
 Display::Display(ConsoleOutput& output, Terminal& terminal)
     : output_(output), terminal_(terminal), renderer_(terminal.Size()) {
-  renderer_.set_charset(TerminalCharset(terminal.codeset()));
+  renderer_.set_charset(terminal.charset());
 }
 
 void Display::Flush() {

@@ -11,6 +11,7 @@
 //   ESC [ 2 J            erase the whole screen (after a resize or a stop only)
 //   ESC [ 2 K            erase the cursor's row
 //   CR, LF               column 1; one row down, at the region's bottom a scroll
+//   ESC M                one row up, at the region's top a scroll back
 // Text is UTF-8: each code page 437 byte as its Unicode character (or the locale's own set). No
 // colour is ever sent: the screen's one colour is the terminal's own. The sequences that give the
 // terminal back live with the terminal's settings.
@@ -33,6 +34,7 @@ constexpr char kCursorShown[] = "\x1b[?25h";
 constexpr char kEraseScreen[] = "\x1b[2J";
 constexpr char kEraseRow[] = "\x1b[2K";
 constexpr std::uint8_t kBlank = ' ';
+const TerminalCharset kUtf8;
 
 std::string ForwardSequence(int columns) {
   return columns == 1 ? "\x1b[C" : "\x1b[" + std::to_string(columns) + "C";
@@ -46,7 +48,7 @@ std::string BackSequence(int columns) {
 
 }  // namespace
 
-ScreenRenderer::ScreenRenderer(TerminalSize size) { Redraw(size); }
+ScreenRenderer::ScreenRenderer(TerminalSize size) : charset_(&kUtf8) { Redraw(size); }
 
 void ScreenRenderer::Redraw(TerminalSize size) {
   size_ = {std::max(size.rows, 1), std::max(size.columns, 1)};
@@ -80,9 +82,10 @@ ScreenRenderer::Want ScreenRenderer::WantAt(const Console& console, int row, int
   }
   // Untouched by the run: the terminal keeps its own, as long as its cells
   // still stand where the run found them and the run never drew over them (the function-key
-  // line on the terminal's last row, say). The terminal scrolled as far as the window slid down.
-  bool in_place = untouched_ok_ && screen_row == row + window_.top - 1 && screen_column == column &&
-                  !known_[Index(row, column)];
+  // line on the terminal's last row, say). The terminal scrolled as far as the window slid down;
+  // a slide across ends untouched_ok_, since the terminal's columns never move.
+  bool in_place =
+      untouched_ok_ && screen_row == row + window_.top - 1 && !known_[Index(row, column)];
   return {in_place, kBlank};
 }
 
@@ -93,7 +96,7 @@ std::string ScreenRenderer::Forward(int row, int from, int to) const {
   for (int c = from; c < to && rewrite.size() < sequence.size(); ++c) {
     const std::size_t i = Index(row, c);
     if (!known_[i]) return sequence;
-    charset_.Append(shown_[i], rewrite);
+    charset_->Append(shown_[i], rewrite);
   }
   return rewrite.size() < sequence.size() ? rewrite : sequence;
 }
@@ -147,6 +150,20 @@ void ScreenRenderer::Scroll(int rows, int bottom, std::string& out) {
             known_.begin() + static_cast<std::ptrdiff_t>(area), 1);
 }
 
+void ScreenRenderer::ScrollBack(int rows, std::string& out) {
+  SetRegion(size_.rows, out);
+  MoveTo(1, 1, out);
+  // ESC M at the top row moves every row down one, a blank row coming in at the top.
+  for (int i = 0; i < rows; ++i) out += "\x1bM";
+  const std::size_t shift = static_cast<std::size_t>(rows * columns_);
+  std::copy_backward(shown_.begin(), shown_.end() - static_cast<std::ptrdiff_t>(shift),
+                     shown_.end());
+  std::copy_backward(known_.begin(), known_.end() - static_cast<std::ptrdiff_t>(shift),
+                     known_.end());
+  std::fill_n(shown_.begin(), shift, kBlank);
+  std::fill_n(known_.begin(), shift, 1);
+}
+
 void ScreenRenderer::DrawLine(const Console& console, std::uint64_t line, int row,
                               bool before_clear, std::string& out) {
   // Line n of the run's output stood on the text area's row 1 before scroll n moved it off.
@@ -185,7 +202,7 @@ void ScreenRenderer::DrawLine(const Console& console, std::uint64_t line, int ro
 
 void ScreenRenderer::Put(int row, int column, std::uint8_t byte, std::string& out) {
   MoveTo(row, column, out);
-  charset_.Append(byte, out);
+  charset_->Append(byte, out);
   shown_[Index(row, column)] = byte;
   known_[Index(row, column)] = 1;
   // With autowrap off the cursor stays on the terminal's last column.
@@ -298,20 +315,34 @@ void ScreenRenderer::FollowScroll(const Console& console, const Window& next, in
   const std::uint64_t top = scroll_count_ + static_cast<std::uint64_t>(window_.top);
   const std::uint64_t next_top = console.scroll_count() + static_cast<std::uint64_t>(next.top);
   if (next_top == top && next.left == window_.left) return;
-  // Only a move down, the same columns and rows in view, is the terminal's own scroll; any other
-  // move draws the window anew over cells that no longer hold what the terminal had.
-  if (next_top < top || next.left != window_.left || text_rows != text_rows_) {
+  // A move across draws the window anew over cells that no longer hold what the terminal had.
+  if (next.left != window_.left) {
     untouched_ok_ = false;
     return;
   }
+  // Back up (a second Ctrl-T gives the key line's row back): the terminal's rows move down, so
+  // that its own cells stay under the window where they belong.
+  if (next_top < top) {
+    if (top - next_top < static_cast<std::uint64_t>(size_.rows)) {
+      ScrollBack(static_cast<int>(top - next_top), out);
+    } else {
+      untouched_ok_ = false;
+    }
+    return;
+  }
+  // A window that slides down (Ctrl-T with the prompt on the last row) moves the whole terminal,
+  // so that the rows leaving the top reach its scrollback; a key line shown is drawn again after.
+  const bool slid = next.top > window_.top;
+  // The terminal's own cells there stood before the cursor of a run begun on the last row: the
+  // console moved them up with its first scroll, as the whole terminal does.
   bool below_blank = !console.function_key_line_shown();
   for (std::size_t i = static_cast<std::size_t>(text_rows * columns_); i < shown_.size(); ++i) {
-    below_blank = below_blank && known_[i] && shown_[i] == kBlank;
+    below_blank = below_blank && (!known_[i] || shown_[i] == kBlank);
   }
   // A whole-terminal scroll sends the lines to the terminal's scrollback; it is the same picture
   // when nothing shows below the text area. A region of one row cannot be trusted to scroll
   // (xterm and tmux ignore one): the rows are drawn again instead.
-  const int bottom = below_blank ? size_.rows : text_rows;
+  const int bottom = below_blank || slid ? size_.rows : text_rows;
   if (bottom < 2) {
     untouched_ok_ = false;
     return;

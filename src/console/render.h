@@ -18,8 +18,8 @@ class ScreenRenderer {
  public:
   explicit ScreenRenderer(TerminalSize size);
 
-  /// The set the terminal is spoken to in; UTF-8 until told.
-  void set_charset(const TerminalCharset& charset) { charset_ = charset; }
+  /// The set the terminal is spoken to in, which outlives the renderer; UTF-8 until told.
+  void set_charset(const TerminalCharset& charset) { charset_ = &charset; }
 
   /// The bytes that bring the terminal from the last frame to `console`.
   std::string Frame(const Console& console);
@@ -61,6 +61,8 @@ class ScreenRenderer {
   void DrawRow(const Console& console, int row, std::string& out);
   void PlaceCursor(const Console& console, std::string& out);
   void Scroll(int rows, int bottom, std::string& out);
+  /// Moves the whole terminal's rows down by `rows`, blank rows coming in at the top.
+  void ScrollBack(int rows, std::string& out);
   void MoveTo(int row, int column, std::string& out);
   /// The shortest way right along `row` from column `from` to `to`.
   std::string Forward(int row, int from, int to) const;
@@ -70,7 +72,7 @@ class ScreenRenderer {
     return static_cast<std::size_t>((row - 1) * columns_ + (column - 1));
   }
 
-  TerminalCharset charset_;
+  const TerminalCharset* charset_;
   TerminalSize size_;
   int columns_ = kScreenColumns;  // the terminal columns the screen can use
   Window window_;

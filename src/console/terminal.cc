@@ -53,10 +53,11 @@ struct GiveBackState {
 GiveBackState give_back;
 
 // How often, and how long each time, a give-back waits in vain for room in
-// a terminal's buffer: a terminal nobody reads never holds an ending, and one
-// that is only slow still takes every byte, since each wait that ends with
-// room is not counted.
-constexpr int kGiveBackTries = 5;
+// a terminal's buffer: a terminal nobody reads holds an ending half a second at most, and one
+// that is only slow still takes every byte, since each wait that ends with room is not counted.
+// A pseudo-terminal makes room a few hundred bytes at a time, so a reader of a few KiB a second
+// leaves it without room for more than a tenth of a second at a time.
+constexpr int kGiveBackTries = 25;
 constexpr int kGiveBackWaitMs = 20;
 constexpr int kGiveBackRefusals = 100;
 

@@ -58,8 +58,9 @@ class Terminal {
   virtual TerminalSize Size() const = 0;
   /// The terminal's erase byte: the Backspace key.
   virtual std::uint8_t erase_byte() const = 0;
-  /// The locale's character set, which the terminal is spoken to in ("UTF-8" as a rule).
-  virtual std::string codeset() const = 0;
+  /// The locale's character set, which the terminal is spoken to in (UTF-8 as a rule): built
+  /// once at the start, and the one the renderer and the key reader use too.
+  virtual const TerminalCharset& charset() const = 0;
   /// How many of the first bytes of standard input went through cooked mode,
   /// which turned each carriage return into a line feed: those typed before
   /// the run took the terminal, or before it took it again after a stop.
@@ -122,7 +123,9 @@ class PosixTerminal : public Terminal {
   bool raw_mode() const { return settings_fd_ >= 0; }
   TerminalSize Size() const override;
   std::uint8_t erase_byte() const override { return erase_; }
-  std::string codeset() const override { return codeset_; }
+  /// The name of the locale's set ("UTF-8" as a rule), as it was found at the start.
+  const std::string& codeset() const { return codeset_; }
+  const TerminalCharset& charset() const override { return charset_; }
   std::size_t cooked_type_ahead() const override { return cooked_type_ahead_; }
   void WriteScreen(std::string_view bytes) override;
   void WriteOutput(std::string_view bytes) override;
@@ -148,7 +151,7 @@ class PosixTerminal : public Terminal {
   std::size_t cooked_type_ahead_ = 0;
   FoundSettings found_;
   std::string codeset_;
-  TerminalCharset charset_;  // the codeset's: what a line device is written in
+  TerminalCharset charset_;  // the codeset's: what the screen and a line device are written in
   struct {
     int row = 0;
     int column = 0;

@@ -1,5 +1,8 @@
 #include "input/key_reader.h"
 
+#include <algorithm>
+#include <string>
+
 #include "console/cp437.h"
 
 namespace kelmar {
@@ -17,9 +20,11 @@ struct TerminalAnswer {
 
 namespace {
 
-// In one round trip: the cursor style (DECRQSS of DECSCUSR), autowrap (DECRQM of mode 7), and
-// last the cursor position, so that its answer says the others have come or never will.
-constexpr char kCursorQuery[] = "\x1bP$q q\x1b\\\x1b[?7$p\x1b[6n";
+// In one round trip: the cursor position, the cursor style (DECRQSS of DECSCUSR), autowrap
+// (DECRQM of mode 7), and the position again, so that its answer says the others have come or
+// never will, and shows whatever of them a terminal that does not know one printed as text.
+constexpr char kCursorQuery[] = "\x1b[6n\x1bP$q q\x1b\\\x1b[?7$p\x1b[6n";
+constexpr int kCursorReportsAsked = 2;
 // How long the terminal has to answer where its cursor is, and to send the rest of an
 // answer that a slow link split: a link of several hundred milliseconds still answers in time.
 constexpr int kCursorReportWaitMs = 1000;
@@ -94,7 +99,7 @@ TerminalAnswer MatchAnswer(std::string_view bytes) {
 KeyReader::KeyReader(Terminal& terminal, Display& display)
     : terminal_(terminal),
       display_(display),
-      charset_(terminal.codeset()),
+      charset_(terminal.charset()),
       input_redirected_(terminal.input_redirected()),
       input_typed_(terminal.input_typed()) {}
 
@@ -138,8 +143,8 @@ std::optional<CursorPosition> KeyReader::Take(std::size_t at, const TerminalAnsw
   const int* numbers = answer.numbers;
   switch (answer.kind) {
     case TerminalAnswer::Kind::kCursor:
-      // The cursor report was asked last: the other answers came before it or never.
-      report_owed_ = false;
+      // The last cursor report was asked last: the other answers came before it or never.
+      if (reports_owed_ > 0) --reports_owed_;
       return CursorPosition{numbers[0], numbers[1]};
     case TerminalAnswer::Kind::kMode:
       if (numbers[0] == 7 && numbers[1] >= 1 && numbers[1] <= 4) {
@@ -177,22 +182,44 @@ std::optional<CursorPosition> KeyReader::TakeReport() {
 std::optional<CursorPosition> KeyReader::AskCursorPosition() {
   if (input_redirected_ || !terminal_.has_screen()) return std::nullopt;
   terminal_.WriteScreen(kCursorQuery);
-  report_owed_ = true;
+  reports_owed_ = kCursorReportsAsked;
   const long long deadline = terminal_.NowMs() + kCursorReportWaitMs;
+  std::optional<CursorPosition> first;
   for (;;) {
-    if (std::optional<CursorPosition> position = TakeReport()) return position;
+    if (std::optional<CursorPosition> position = TakeReport()) {
+      if (!first) {
+        first = position;
+        continue;
+      }
+      return ClearQuestionsLeft(*first, *position);
+    }
     if (Fill(deadline) != Got::kByte) {
       // Nothing of it in all that time: the terminal is taken never to answer, and costs no
       // more waiting. A report begun is still awaited wherever its rest comes.
       report_silent_ = !ReportBegun();
-      return std::nullopt;
+      return first;
     }
   }
 }
 
+CursorPosition KeyReader::ClearQuestionsLeft(CursorPosition first, CursorPosition second) {
+  if (first.row == second.row && first.column == second.column) return first;
+  // What the terminal printed of a question is short: it wrapped at most once, and where the
+  // second position stands before the first, that wrap scrolled the screen.
+  const bool scrolled =
+      second.row < first.row || (second.row == first.row && second.column < first.column);
+  CursorPosition start = first;
+  if (scrolled) start.row = std::max(1, second.row - 1);
+  // ESC [ J erases from the cursor to the end of the screen, where nothing of the run's stands.
+  terminal_.WriteScreen("\x1b[" + std::to_string(start.row) + ";" + std::to_string(start.column) +
+                        "H\x1b[J");
+  return start;
+}
+
 void KeyReader::CollectOwedReport() {
   const long long deadline = terminal_.NowMs() + (report_silent_ ? 0 : kCursorReportWaitMs);
-  while (report_owed_ && !TakeReport() && !ended_) {
+  while (reports_owed_ > 0 && !ended_) {
+    if (TakeReport()) continue;
     if (Fill(deadline) != Got::kByte) return;
   }
 }
@@ -248,7 +275,7 @@ std::optional<KeyPress> KeyReader::ReadRedirected() {
 std::optional<KeyPress> KeyReader::ReadKeyboard() {
   bool report_waited = false;
   for (;;) {
-    if (report_owed_ && !report_waited && !pending_.empty()) {
+    if (reports_owed_ > 0 && !report_waited && !pending_.empty()) {
       TerminalAnswer match = MatchAnswer(pending_);
       if (match.kind == TerminalAnswer::Kind::kCursor ||
           match.kind == TerminalAnswer::Kind::kMode ||

@@ -32,9 +32,9 @@ class KeyReader {
  public:
   KeyReader(Terminal& terminal, Display& display);
 
-  /// Asks the terminal where its cursor stands, and its cursor style and autowrap for the
-  /// give-back, waiting about 1 s; keys
-  /// that arrive meanwhile are kept. Nothing when no answer came in time (it
+  /// Asks the terminal where its cursor stands, then its cursor style and autowrap for the
+  /// give-back, then the position again, waiting about 1 s; keys that arrive meanwhile are kept.
+  /// What a terminal printed of a question is erased. Nothing when no answer came in time (it
   /// is still taken when it comes later) or when there is nothing to ask.
   std::optional<CursorPosition> AskCursorPosition();
   /// The next key, waiting for it; nullopt when standard input has ended.
@@ -71,17 +71,20 @@ class KeyReader {
   bool ReportBegun() const;
   /// Takes every whole answer from anywhere in pending_, up to the cursor report.
   std::optional<CursorPosition> TakeReport();
+  /// Where the two cursor reports differ, a question was printed as text: it is erased, and the
+  /// start is where the first report said, or a row higher where that text scrolled the screen.
+  CursorPosition ClearQuestionsLeft(CursorPosition first, CursorPosition second);
   /// Takes one answer out of pending_: the cursor's position, or a setting for the give-back.
   std::optional<CursorPosition> Take(std::size_t at, const TerminalAnswer& answer);
 
   Terminal& terminal_;
   Display& display_;
-  const TerminalCharset charset_;  // what typed bytes are in
+  const TerminalCharset& charset_;  // what typed bytes are in: the terminal's own
   const bool input_redirected_;
   const bool input_typed_;      // the bytes come in charset_, even when read as redirected
   std::string pending_;         // bytes read, not yet made keys
   std::size_t bytes_read_ = 0;  // from standard input so far
-  bool report_owed_ = false;    // asked, and the answer has not come yet
+  int reports_owed_ = 0;        // cursor reports asked whose answer has not come yet
   bool report_silent_ = false;  // nothing of the answer came in the whole wait
   FoundSettings found_;         // what the terminal said of its settings
   bool after_cr_ = false;       // the last redirected byte was a carriage return

@@ -50,11 +50,11 @@ TEST_F(RuntimeTest, CommandLineRepairEndsOnTheTitleScreen) {
   ExpectTitleScreen();
   EXPECT_EQ(ReadFile("fixed.sit").size(), 5000u - 112);
   EXPECT_EQ(terminal_->blocking_reads(), 0);
-  // Given back once, with the cursor below the title screen, and never asked
-  // where the cursor stood.
+  // Given back once, with the cursor below the title screen, having asked where the cursor
+  // stood, as every run on a terminal does.
   EXPECT_EQ(terminal_->give_backs(), 1);
   EXPECT_EQ(terminal_->give_back_cursor(), std::make_pair(24, 1));
-  EXPECT_EQ(terminal_->screen().find("\x1b[6n"), std::string::npos);
+  EXPECT_NE(terminal_->screen().find("\x1b[6n"), std::string::npos);
 }
 
 TEST_F(RuntimeTest, HelpTouchesNoFile) {

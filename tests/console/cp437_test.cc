@@ -143,5 +143,49 @@ TEST(Utf8ToCp437, WhatCodePage437LacksBecomesTheFallback) {
   }
 }
 
+// Each boundary of each lead byte's range: the first and last characters it takes, and the
+// forms just past them that no character has.
+TEST(DecodeUtf8, TakesEveryCharacterAndNoFormPastTheBoundsOfItsLeadByte) {
+  struct Case {
+    std::string_view bytes;
+    char32_t code_point;  // 0: no character
+    std::size_t length;
+  };
+  const Case kCases[] = {
+      {"", 0, 0},
+      {"A", 0x41, 1},
+      {"\x7F", 0x7F, 1},
+      {"\xC1\xBF", 0, 0},  // overlong
+      {"\xC2\x80", 0x80, 2},
+      {"\xDF\xBF", 0x7FF, 2},
+      {"\xE0\x9F\xBF", 0, 0},  // overlong
+      {"\xE0\xA0\x80", 0x800, 3},
+      {"\xE0\xBF\xBF", 0xFFF, 3},
+      {"\xE1\x80\x80", 0x1000, 3},
+      {"\xED\x9F\xBF", 0xD7FF, 3},
+      {"\xED\xA0\x80", 0, 0},  // a surrogate
+      {"\xEF\xBF\xBF", 0xFFFF, 3},
+      {"\xF0\x8F\xBF\xBF", 0, 0},  // overlong
+      {"\xF0\x90\x80\x80", 0x10000, 4},
+      {"\xF4\x8F\xBF\xBF", 0x10FFFF, 4},
+      {"\xF4\x90\x80\x80", 0, 0},  // past U+10FFFF
+      {"\xF5\x80\x80\x80", 0, 0},
+      {"\x80", 0, 0},                // a continuation alone
+      {"\xE2\x94", 0, 0},            // cut short
+      {"\xC3\x41", 0, 0},            // no continuation
+      {"\xE2\x94\x80x", 0x2500, 3},  // what follows is left
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(::testing::PrintToString(std::string(c.bytes)));
+    std::optional<Utf8Character> got = DecodeUtf8(c.bytes);
+    ASSERT_EQ(got.has_value(), c.length > 0);
+    if (got) {
+      EXPECT_EQ(static_cast<std::uint32_t>(got->code_point),
+                static_cast<std::uint32_t>(c.code_point));
+      EXPECT_EQ(got->length, c.length);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kelmar

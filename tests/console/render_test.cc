@@ -454,6 +454,112 @@ TEST(ScreenRenderer, ARegionOfOneRowIsNeverTrustedToHomeTheCursor) {
   }
 }
 
+// The terminal shows each text row of the console as the window sees it, and row 25 the key line
+// or the console's last row.
+void ExpectMirrors(const Mirror& m, int text_rows) {
+  for (int row = 1; row <= text_rows; ++row) {
+    EXPECT_EQ(m.emulator.RowBytes(row), m.console.RowText(row)) << row << "\n" << m.emulator.Dump();
+  }
+}
+
+TEST(ScreenRenderer, ARowDrawnBelowTheLastTextRowNeverScrollsTheTextArea) {
+  Mirror m(kTopLeft);
+  m.console.ClearScreen();
+  m.console.ShowFunctionKeyLine(true);
+  m.Flush();
+  // Scrolled while the key line shows: the scrolling region is the text area's 24 rows.
+  for (int i = 1; i <= 30; ++i) m.output.PrintLine("line " + std::to_string(i));
+  m.output.WriteChars(".SIT to Convert: ");
+  m.Flush();
+  ExpectMirrors(m, 24);
+  // One frame writes on the text area's last row and then blanks the key line from column 1.
+  m.console.WriteGlyph('a');
+  m.console.ShowFunctionKeyLine(false);
+  m.Flush();
+  ExpectMirrors(m, 24);
+  EXPECT_EQ(m.emulator.RowBytes(25), Padded(""));
+}
+
+TEST(ScreenRenderer, ASlideAcrossRedrawsEveryCellTheTerminalHadOfItsOwn) {
+  // The shell's lines fill the rows above the prompt, wider than any of the run's.
+  std::string before;
+  for (int row = 1; row <= 3; ++row)
+    before += std::string(60, static_cast<char>('0' + row)) + "\r\n";
+  Mirror m({.rows = 25, .cursor_row = 4, .cursor_column = 1}, {25, 60}, before);
+  m.output.WriteChars(".SIT to Convert: ");
+  m.console.SetCursorShown(true);
+  m.Flush();
+  EXPECT_EQ(m.emulator.RowUtf8(1), std::string(60, '1'));
+  std::string typed;
+  for (int i = 0; i < 50; ++i) {
+    m.console.WriteGlyph(static_cast<std::uint8_t>('a' + i % 26));
+    typed += static_cast<char>('a' + i % 26);
+  }
+  m.Flush();
+  // The window slid 8 columns: what stood in a cell is no longer the screen's cell there.
+  for (int row = 1; row <= 3; ++row) {
+    EXPECT_EQ(m.emulator.RowUtf8(row), std::string(60, ' ')) << row << "\n" << m.emulator.Dump();
+  }
+  EXPECT_EQ(m.emulator.RowUtf8(4), (".SIT to Convert: " + typed).substr(8, 59) + " ");
+}
+
+TEST(ScreenRenderer, AWindowSlidingBackScrollsTheTerminalBackAndKeepsItsOwnRows) {
+  // 80 x 24 under the shell's lines, the prompt on the last row.
+  std::string before;
+  for (int row = 1; row <= 20; ++row) before += "shell " + std::to_string(row) + "\r\n";
+  Mirror m({.rows = 25, .cursor_row = 21, .cursor_column = 1}, {24, 80}, before);
+  for (int i = 1; i <= 3; ++i) m.output.PrintLine("row " + std::to_string(i));
+  m.output.WriteChars(".SIT to Convert: ");
+  m.console.SetCursorShown(true);
+  m.Flush();
+  ASSERT_EQ(m.emulator.RowUtf8(24).substr(0, 16), ".SIT to Convert:");
+  EXPECT_EQ(m.emulator.RowUtf8(1).substr(0, 8), "shell 1 ");
+  // Shown: the whole terminal scrolls one row, its top row into the scrollback.
+  m.console.ShowFunctionKeyLine(true);
+  std::string frame = m.Flush();
+  EXPECT_EQ(m.emulator.scrollback(), std::vector<std::string>{"shell 1"});
+  EXPECT_EQ(m.emulator.RowUtf8(1).substr(0, 8), "shell 2 ");
+  EXPECT_EQ(m.emulator.RowUtf8(23).substr(0, 16), ".SIT to Convert:");
+  // Hidden again: the rows move back down, the shell's own with them.
+  m.console.ShowFunctionKeyLine(false);
+  frame = m.Flush();
+  EXPECT_EQ(frame.find("shell"), std::string::npos) << "the shell's rows are never drawn";
+  EXPECT_EQ(m.emulator.RowUtf8(1), std::string(80, ' '));
+  for (int row = 2; row <= 20; ++row) {
+    EXPECT_EQ(m.emulator.RowUtf8(row).substr(0, 9),
+              ("shell " + std::to_string(row) + "   ").substr(0, 9))
+        << row;
+  }
+  EXPECT_EQ(m.emulator.RowUtf8(24).substr(0, 16), ".SIT to Convert:");
+  EXPECT_EQ(m.emulator.RowUtf8(24).find('1'), std::string::npos) << "no key line left";
+}
+
+TEST(ScreenRenderer, AHiddenCursorIsNotMovedAfterDrawing) {
+  Mirror m(kTopLeft);
+  m.console.ClearScreen();
+  m.Flush();
+  m.output.PrintText("ab");
+  m.console.MoveCursor(10, 1);
+  EXPECT_EQ(m.Flush(), "ab") << "the cursor goes to its cell only once it shows";
+  m.console.SetCursorShown(true);
+  EXPECT_EQ(m.Flush(), "\x1b[10H\x1b[3 q\x1b[?25h");
+}
+
+TEST(ScreenRenderer, ATerminalTallerThanTheScreenShowsTheKeyLineOnItsLastRowOnly) {
+  Mirror m(kTopLeft);
+  m.console.ClearScreen();
+  m.output.PrintLine("text");
+  m.console.ShowFunctionKeyLine(true);
+  m.Flush();
+  // The screen keeps its 25 rows; the terminal grows to 30.
+  m.Resize({30, 80});
+  m.Flush();
+  EXPECT_EQ(m.emulator.RowUtf8(1).substr(0, 5), "text ");
+  for (int row = 25; row <= 29; ++row) EXPECT_EQ(m.emulator.RowBytes(row), Padded("")) << row;
+  EXPECT_EQ(m.emulator.RowBytes(30),
+            Padded("1       2       3       4       5       6       7       8       9       10"));
+}
+
 TEST(ScreenRenderer, DrawsCodePage437AsUnicode) {
   Mirror m(kTopLeft);
   m.console.ClearScreen();

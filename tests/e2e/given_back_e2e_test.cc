@@ -47,6 +47,20 @@ TEST(GivenBackE2e, AutowrapThatWasOffIsLeftOff) {
   EXPECT_EQ(session.output().find("\x1b[?7h"), std::string::npos);
 }
 
+TEST(GivenBackE2e, AutowrapThatWasOffIsLeftOffByACommandLineRun) {
+  for (const char* tail : {"/H", "serif", "FONTZ"}) {
+    SCOPED_TRACE(tail);
+    TempDir dir;
+    FiveArchivesAndADirectory(dir);
+    PtyOptions options = InDirectory(dir.path(), {tail});
+    options.start_text += "\x1b[?7l";
+    PtySession session(options);
+    EXPECT_TRUE(session.WaitExit().exited);
+    ASSERT_NE(session.output().find("\x1b[?7l"), std::string::npos);
+    EXPECT_EQ(session.output().find("\x1b[?7h"), std::string::npos);
+  }
+}
+
 TEST(GivenBackE2e, AutowrapThatWasOnIsOnAgain) {
   FiveArchives run;
   PtySession& session = run.session;

@@ -2,6 +2,8 @@
 // Ctrl-T gives its row back, and no ending leaves it behind.
 #include <signal.h>
 
+#include <algorithm>
+
 #include "scenario.h"
 #include "support/tmux_session.h"
 
@@ -110,6 +112,18 @@ TEST_P(KeyLineEndingE2e, LeavesNoKeyLineBehind) {
 INSTANTIATE_TEST_SUITE_P(Endings, KeyLineEndingE2e, ::testing::ValuesIn(AllEndings({24, 25, 30})),
                          EndingName);
 
+// Ctrl-C at the prompt, then a key once the break notice asks for one.
+void BreakInTmux(TmuxSession& tmux) {
+  tmux.SendKeys({"C-c"});
+  ASSERT_NE(tmux.WaitForRowStarting("Hit any key"), 0) << tmux.Dump();
+  // The wait drops keys typed during its pause.
+  tmux.WaitUntil([&] {
+    tmux.Type("x");
+    return tmux.WaitExit(std::chrono::milliseconds(300)).has_value();
+  });
+  EXPECT_EQ(tmux.WaitExit(), 0);
+}
+
 class TmuxKeyLineE2e : public ::testing::TestWithParam<EndingCase> {
  protected:
   void SetUp() override {
@@ -150,14 +164,7 @@ TEST_P(TmuxKeyLineE2e, LeavesNoKeyLineBehind) {
   ASSERT_TRUE(tmux.WaitUntil([&] { return tmux.Row(c.rows) == kKeyLineTrimmed; })) << tmux.Dump();
   switch (c.ending) {
     case Ending::kBreak:
-      tmux.SendKeys({"C-c"});
-      ASSERT_NE(tmux.WaitForRowStarting("Hit any key"), 0) << tmux.Dump();
-      // The wait drops keys typed during its pause.
-      tmux.WaitUntil([&] {
-        tmux.Type("x");
-        return tmux.WaitExit(std::chrono::milliseconds(300)).has_value();
-      });
-      EXPECT_EQ(tmux.WaitExit(), 0);
+      ASSERT_NO_FATAL_FAILURE(BreakInTmux(tmux));
       break;
     case Ending::kEmptyAnswer:
       tmux.SendKeys({"Enter"});
@@ -181,6 +188,103 @@ TEST_P(TmuxKeyLineE2e, LeavesNoKeyLineBehind) {
 
 INSTANTIATE_TEST_SUITE_P(Endings, TmuxKeyLineE2e, ::testing::ValuesIn(AllEndings({24, 25})),
                          EndingName);
+
+// At 80 x 24 under 18 shell lines the listing leaves the prompt on the last row, so a Ctrl-T
+// slides the window down a row: the rows that leave the top go to the scrollback, and nothing of
+// the shell's or the listing's is lost, whatever the ending and however often Ctrl-T was pressed.
+enum class TmuxEnding { kRepair, kFailure, kBreak, kEscThenEnter };
+
+struct SlideCase {
+  TmuxEnding ending;
+  int presses;  // Ctrl-T: odd ends with the key line shown
+};
+
+std::string SlideName(const ::testing::TestParamInfo<SlideCase>& param) {
+  static const char* const kNames[] = {"Repair", "Failure", "Break", "EscThenEnter"};
+  return kNames[static_cast<int>(param.param.ending)] + std::to_string(param.param.presses) +
+         "Presses";
+}
+
+std::vector<SlideCase> AllSlides() {
+  std::vector<SlideCase> cases;
+  for (TmuxEnding e :
+       {TmuxEnding::kRepair, TmuxEnding::kFailure, TmuxEnding::kBreak, TmuxEnding::kEscThenEnter}) {
+    for (int presses : {1, 2, 3}) cases.push_back({e, presses});
+  }
+  return cases;
+}
+
+class TmuxSlideE2e : public ::testing::TestWithParam<SlideCase> {
+ protected:
+  void SetUp() override {
+    if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+  }
+};
+
+TEST_P(TmuxSlideE2e, EveryShellLineAndListingRowCanBeReadBack) {
+  const SlideCase c = GetParam();
+  TempDir dir;
+  FiveArchivesAndADirectory(dir);
+  TmuxOptions options;
+  options.cwd = dir.path();
+  options.rows = 24;
+  options.shell_before = "seq 1 18";
+  TmuxSession tmux(options);
+  ASSERT_EQ(tmux.WaitForRowStarting(".SIT to Convert:"), 24) << tmux.Dump();
+  std::vector<std::string> listing = tmux.Screen();
+  listing.erase(listing.begin(), listing.begin() + 17);  // from the directory line on
+  listing.erase(std::remove(listing.begin(), listing.end(), std::string()), listing.end());
+  ASSERT_EQ(listing.size(), 5u) << tmux.Dump();
+  for (int press = 1; press <= c.presses; ++press) {
+    tmux.SendKeys({"C-t"});
+    const bool shown = press % 2 == 1;
+    ASSERT_TRUE(tmux.WaitUntil([&] {
+      return shown ? tmux.Row(24) == kKeyLineTrimmed && tmux.Row(23).rfind(".SIT", 0) == 0
+                   : tmux.Row(24).rfind(".SIT", 0) == 0;
+    })) << tmux.Dump();
+  }
+  switch (c.ending) {
+    case TmuxEnding::kRepair:
+      tmux.Type("serif");
+      tmux.SendKeys({"Enter"});
+      EXPECT_EQ(tmux.WaitExit(), 0);
+      break;
+    case TmuxEnding::kFailure:
+      tmux.Type("fontz");
+      tmux.SendKeys({"Enter"});
+      EXPECT_EQ(tmux.WaitExit(), 1);
+      break;
+    case TmuxEnding::kBreak:
+      ASSERT_NO_FATAL_FAILURE(BreakInTmux(tmux));
+      break;
+    case TmuxEnding::kEscThenEnter:
+      // Esc drops what was typed; Enter only once it has, so that the two come apart.
+      tmux.Type("serif");
+      ASSERT_TRUE(tmux.WaitUntil([&] { return tmux.cursor_column() == 23; })) << tmux.Dump();
+      tmux.SendKeys({"Escape"});
+      ASSERT_TRUE(tmux.WaitUntil([&] { return tmux.cursor_column() == 18; })) << tmux.Dump();
+      tmux.SendKeys({"Enter"});
+      EXPECT_EQ(tmux.WaitExit(), 0);
+      break;
+  }
+  std::vector<std::string> expected;
+  for (int i = 1; i <= 18; ++i) expected.push_back(std::to_string(i));
+  expected.insert(expected.end(), listing.begin(), listing.end() - 1);
+  const std::vector<std::string> lines = tmux.ScrollbackAndScreen();
+  std::string all;
+  for (const std::string& line : lines) all += "|" + line + "|\n";
+  // Each in order, the prompt's row with whatever answer it took.
+  std::size_t at = 0;
+  for (const std::string& line : expected) {
+    while (at < lines.size() && lines[at] != line) ++at;
+    ASSERT_LT(at, lines.size()) << "lost: " << line << "\n" << all;
+  }
+  while (at < lines.size() && lines[at].rfind(".SIT to Convert:", 0) != 0) ++at;
+  EXPECT_LT(at, lines.size()) << "lost: the prompt\n" << all;
+  for (const std::string& line : lines) EXPECT_NE(line, kKeyLineTrimmed) << all;
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, TmuxSlideE2e, ::testing::ValuesIn(AllSlides()), SlideName);
 
 }  // namespace
 }  // namespace kelmar::testing

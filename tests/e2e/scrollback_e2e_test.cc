@@ -1,6 +1,7 @@
 // What a user reads back after a long listing, through libvterm and tmux: the scrollback and
 // the screen hold every line in order, the shell's own first.
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 
 #include "scenario.h"
@@ -175,6 +176,150 @@ INSTANTIATE_TEST_SUITE_P(Rows, RepairReadBackE2e, ::testing::Values(24, 25),
                          [](const ::testing::TestParamInfo<int>& param) {
                            return std::to_string(param.param) + "Rows";
                          });
+
+// A run from the command line: what ends it is `tail`, the first row of its screen that row.
+struct CommandLineCase {
+  const char* tail;
+  int rows;
+  int columns;
+};
+
+std::string CommandLineName(const ::testing::TestParamInfo<CommandLineCase>& param) {
+  std::string name;
+  for (const char* c = param.param.tail; *c != '\0'; ++c) {
+    if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+  }
+  return name + "At" + std::to_string(param.param.columns) + "x" + std::to_string(param.param.rows);
+}
+
+const CommandLineCase kCommandLineCases[] = {
+    {"FONTS", 24, 80}, {"FONTS", 40, 120}, {"/H", 24, 80},
+    {"/H", 40, 120},   {"NOSUCH", 24, 80}, {"NOSUCH", 40, 120},
+};
+
+// The shell's lines and the command line, then at once the run's last screen: not one empty
+// row pushed in between.
+void ExpectShellThenScreen(const std::vector<std::string>& lines, int rows,
+                           const std::vector<std::string>& shell) {
+  SCOPED_TRACE(Joined(lines));
+  ASSERT_GE(lines.size(), static_cast<std::size_t>(rows) + shell.size());
+  const std::size_t scrolled = lines.size() - static_cast<std::size_t>(rows);
+  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + static_cast<long>(scrolled)),
+            shell);
+}
+
+class CommandLineReadBackE2e : public ::testing::TestWithParam<CommandLineCase> {};
+
+TEST_P(CommandLineReadBackE2e, PushesTheShellsLinesAndNoEmptyRow) {
+  const CommandLineCase c = GetParam();
+  TempDir dir;
+  WriteBytes(dir / "FONTS.SIT", PatternBytes(2500));
+  const std::string command_line = std::string("$ kelmar ") + c.tail;
+  PtyOptions options = InDirectory(dir.path(), {c.tail});
+  options.rows = c.rows;
+  options.columns = c.columns;
+  options.start_text = "1\r\n2\r\n3\r\n" + command_line + "\r\n";
+  PtySession session(options);
+  ExpectEnded(session, std::string(c.tail) == "NOSUCH" ? 1 : 0);
+  std::vector<std::string> scrollback = session.screen().scrollback();
+  EXPECT_EQ(scrollback, (std::vector<std::string>{"1", "2", "3", command_line})) << session.Dump();
+}
+
+TEST_P(CommandLineReadBackE2e, PushesTheShellsLinesAndNoEmptyRowInTmux) {
+  if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+  const CommandLineCase c = GetParam();
+  TempDir dir;
+  WriteBytes(dir / "FONTS.SIT", PatternBytes(2500));
+  const std::string command_line = std::string("$ kelmar ") + c.tail;
+  TmuxOptions options;
+  options.cwd = dir.path();
+  options.rows = c.rows;
+  options.columns = c.columns;
+  options.args = {c.tail};
+  options.shell_before = "seq 1 3; echo '" + command_line + "'";
+  TmuxSession tmux(options);
+  ASSERT_TRUE(tmux.WaitExit().has_value()) << tmux.Dump();
+  ExpectShellThenScreen(tmux.ScrollbackAndScreen(), c.rows, {"1", "2", "3", command_line});
+}
+
+INSTANTIATE_TEST_SUITE_P(Tails, CommandLineReadBackE2e, ::testing::ValuesIn(kCommandLineCases),
+                         CommandLineName);
+
+// Started with the cursor after the shell's text on its row: that row goes up into the
+// scrollback whole, and the title screen is drawn below it, never over it.
+TEST(MidRowStartE2e, TheRowBegunGoesToTheScrollbackAboveTheTitle) {
+  // Below two shell lines, and on the last row of an 80 x 25 and an 80 x 24 terminal.
+  for (auto [lines, rows] : {std::pair{2, 25}, std::pair{24, 25}, std::pair{23, 24}}) {
+    SCOPED_TRACE(std::to_string(lines) + " lines on " + std::to_string(rows) + " rows");
+    TempDir dir;
+    PtyOptions options = InDirectory(dir.path(), {"/H"});
+    options.rows = rows;
+    options.start_text.clear();
+    std::vector<std::string> shell;
+    for (int i = 1; i <= lines; ++i) {
+      shell.push_back(std::to_string(i));
+      options.start_text += shell.back() + "\r\n";
+    }
+    options.start_text += "abc";
+    shell.push_back("abc");
+    PtySession session(options);
+    ExpectEnded(session, 0);
+    EXPECT_EQ(session.screen().scrollback(), shell) << session.Dump();
+    ExpectTitleScreen(session);
+  }
+}
+
+// Begun mid-row on the last row of a full terminal, a listing that scrolls sends that row and
+// every one of its own to the scrollback, in order.
+TEST(MidRowStartE2e, AListingBegunOnTheLastRowScrollsEveryRowAway) {
+  TempDir dir;
+  MakeArchives(dir, 100);
+  PtyOptions options = InDirectory(dir.path());
+  options.start_text.clear();
+  std::vector<std::string> shell;
+  for (int i = 1; i <= 24; ++i) {
+    shell.push_back(std::to_string(i));
+    options.start_text += shell.back() + "\r\n";
+  }
+  options.start_text += "abc";
+  PtySession session(options);
+  ASSERT_TRUE(session.WaitUntil([&] {
+    return RowWith(session, kPrompt) != 0 && session.screen().cursor_visible();
+  })) << session.Dump();
+  ExpectReadBack(session.screen().ScrollbackAndScreen(), shell, "abc" + DirectoryLine(dir), 100);
+}
+
+// An ending with the key line shown: the line is blanked, and the rows pushed before the title
+// end with the run's last text, no empty row after it.
+TEST(KeyLineEndingReadBackE2e, NoEmptyRowIsPushedForTheKeyLine) {
+  TempDir dir;
+  MakeArchives(dir, 5);
+  PtyOptions options = InDirectory(dir.path());
+  PtySession session(options);
+  ASSERT_TRUE(WaitForPrompt(session, 8)) << session.Dump();
+  session.Send("\x14");
+  ASSERT_TRUE(session.WaitUntil([&] { return session.RowUtf8(25).rfind("1 ", 0) == 0; }))
+      << session.Dump();
+  session.Send("\r");
+  ExpectEnded(session, 0);
+  const std::vector<std::string>& scrollback = session.screen().scrollback();
+  ASSERT_FALSE(scrollback.empty());
+  EXPECT_EQ(scrollback.back(), "No file name entered.") << Joined(scrollback);
+  ExpectTitleScreen(session);
+}
+
+TEST(MidRowStartE2e, TheRowBegunGoesToTmuxsScrollbackAboveTheTitle) {
+  if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+  TempDir dir;
+  TmuxOptions options;
+  options.cwd = dir.path();
+  options.args = {"/H"};
+  options.shell_before = "seq 1 2; printf abc";
+  TmuxSession tmux(options);
+  ASSERT_EQ(tmux.WaitExit(), 0) << tmux.Dump();
+  ExpectShellThenScreen(tmux.ScrollbackAndScreen(), options.rows, {"1", "2", "abc"});
+  EXPECT_EQ(tmux.Row(1).rfind("\u2554", 0), 0u) << tmux.Dump();
+}
 
 }  // namespace
 }  // namespace kelmar::testing

@@ -129,25 +129,30 @@ TEST(SignalsE2e, AWriteOverTheFileSizeLimitIsAFailedWrite) {
   EXPECT_FALSE(std::filesystem::exists(dir / "fixed.sit"));
 }
 
-class SignalsAtThePromptE2e : public AtThePrompt {};
-
-TEST_F(SignalsAtThePromptE2e, SigtermEndsARunWhoseTerminalNobodyReads) {
+class SignalsAtThePromptE2e : public AtThePrompt {
+ protected:
   // From here on nobody reads the terminal. Each Ctrl-T redraws the last
   // row, until the terminal's buffers are full and the run is held in a write.
-  const std::string toggles(200, '\x14');
-  int input = -1;
-  int output = -1;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (std::chrono::steady_clock::now() < deadline) {
-    session.Send(toggles);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    const int input_now = session.PendingInput();
-    const int output_now = session.PendingOutput();
-    if (input_now > 0 && input_now == input && output_now == output) break;
-    input = input_now;
-    output = output_now;
+  void FillTheTerminalsBuffers() {
+    const std::string toggles(200, '\x14');
+    int input = -1;
+    int output = -1;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline) {
+      session.Send(toggles);
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      const int input_now = session.PendingInput();
+      const int output_now = session.PendingOutput();
+      if (input_now > 0 && input_now == input && output_now == output) break;
+      input = input_now;
+      output = output_now;
+    }
+    ASSERT_GT(input, 0) << "the run still reads its keys";
   }
-  ASSERT_GT(input, 0) << "the run still reads its keys";
+};
+
+TEST_F(SignalsAtThePromptE2e, SigtermEndsARunWhoseTerminalNobodyReads) {
+  ASSERT_NO_FATAL_FAILURE(FillTheTerminalsBuffers());
   ASSERT_FALSE(session.WaitExitUnread(std::chrono::milliseconds(0)).exited);
 
   const auto killed = std::chrono::steady_clock::now();
@@ -156,6 +161,24 @@ TEST_F(SignalsAtThePromptE2e, SigtermEndsARunWhoseTerminalNobodyReads) {
   EXPECT_LT(std::chrono::steady_clock::now() - killed, std::chrono::seconds(1));
   EXPECT_EQ(status.signal, SIGTERM);
   EXPECT_TRUE(SameSettings(session.Settings(), session.settings_before()));
+}
+
+// The same full buffer, drained slowly after the ending, as a stalled link comes back: the
+// give-back arrives whole, after every frame, however long the drain takes.
+TEST_F(SignalsAtThePromptE2e, AFullBufferDrainedSlowlyStillGetsTheWholeGiveBack) {
+  ASSERT_NO_FATAL_FAILURE(FillTheTerminalsBuffers());
+  session.Kill(SIGTERM);
+  // A few bytes each time, some 4 KiB a second: the terminal has room again only every eighth
+  // of a second or so, and the whole buffer takes seconds.
+  session.DrainSlowly(4, std::chrono::microseconds(1000));
+  ASSERT_TRUE(session.exited());
+  const std::string& all = session.output();
+  const std::size_t last_hidden = all.rfind("\x1b[?25l");
+  const std::string tail = all.substr(last_hidden == std::string::npos ? 0 : last_hidden);
+  EXPECT_NE(tail.find("\x1b[r"), std::string::npos);
+  EXPECT_NE(tail.find("\x1b[?7h"), std::string::npos);
+  EXPECT_EQ(all.substr(all.size() - 6), "\x1b[?25h");
+  EXPECT_TRUE(session.screen().cursor_visible());
 }
 
 // Keys typed while the run was stopped went through cooked mode: their Enter

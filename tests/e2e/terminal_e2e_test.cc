@@ -223,7 +223,7 @@ TEST(TerminalE2e, ASplitAndLateCursorReportNeverBecomesKeys) {
   EXPECT_EQ(session.PendingInput(), 0);
 }
 
-TEST(TerminalE2e, ACommandLineRunNeverAsksWhereTheCursorIs) {
+TEST(TerminalE2e, ACommandLineRunAsksWhereTheCursorIsAndLeavesNoAnswerBehind) {
   for (const char* tail : {"serif", "/H", "FONTZ"}) {
     SCOPED_TRACE(tail);
     TempDir dir;
@@ -231,12 +231,73 @@ TEST(TerminalE2e, ACommandLineRunNeverAsksWhereTheCursorIs) {
     PtySession session(InDirectory(dir.path(), {tail}));
     ExitStatus status = session.WaitExit();
     EXPECT_TRUE(status.exited);
-    EXPECT_EQ(session.output().find("\x1b[6n"), std::string::npos);
+    EXPECT_NE(session.output().find("\x1b[6n"), std::string::npos);
     EXPECT_EQ(session.PendingInput(), 0);
   }
 }
 
 }  // namespace
+// A terminal that prints the text of the questions it does not know, as GNU screen does.
+TEST(TerminalE2e, AQuestionPrintedAsTextLeavesNoTrace) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string start_text;
+    std::string before_directory;  // what stands before the directory line on its row
+  };
+  const Case kCases[] = {
+      {"at the prompt", {}, "$ kelmar\r\n", ""},
+      {"at the prompt, started mid-row", {}, "$ kelmar\r\nabc", "abc"},
+      {"help", {"/H"}, "$ kelmar /H\r\n", ""},
+      {"a failing name", {"FONTZ"}, "$ kelmar FONTZ\r\n", ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    FiveArchivesAndADirectory(dir);
+    PtyOptions options = InDirectory(dir.path(), c.args);
+    options.start_text = c.start_text;
+    options.prints_device_control_strings = true;
+    PtySession session(options);
+    if (c.args.empty()) {
+      ASSERT_TRUE(session.WaitUntil([&] { return RowWith(session, kPrompt) != 0; }))
+          << session.Dump();
+      const int directory_row = RowWith(session, "C:\\");
+      ASSERT_NE(directory_row, 0) << session.Dump();
+      EXPECT_EQ(session.RowUtf8(directory_row).rfind(c.before_directory + "C:\\", 0), 0u)
+          << session.Dump();
+      session.Send("\r");
+    }
+    EXPECT_TRUE(session.WaitExit().exited);
+    for (const std::string& line : session.screen().ScrollbackAndScreen()) {
+      EXPECT_EQ(line.find("$q"), std::string::npos) << line << "\n" << session.Dump();
+    }
+  }
+}
+
+// With standard input closed and standard output a file, the screen is /dev/tty, and so is the
+// size: the clear pushes all 29 rows above the cursor on the 30-row terminal into its
+// scrollback, none drawn over or left behind.
+TEST(TerminalE2e, ARunOnDevTtyTakesTheTerminalsSize) {
+  TempDir dir;
+  PtyOptions options = InDirectory(dir.path(), {"/H"});
+  options.rows = 30;
+  options.start_text.clear();
+  std::vector<std::string> shell;
+  for (int row = 1; row <= 29; ++row) {
+    shell.push_back("row " + std::to_string(row));
+    options.start_text += shell.back() + "\r\n";
+  }
+  options.stdout_path = dir / "out.txt";
+  options.closed = {STDIN_FILENO};
+  PtySession session(options);
+  ExitStatus status = session.WaitExit();
+  ASSERT_TRUE(status.exited) << session.Dump();
+  EXPECT_EQ(status.code, 0);
+  EXPECT_EQ(session.screen().scrollback(), shell) << session.Dump();
+  for (int row = 1; row <= 30; ++row) EXPECT_EQ(session.RowBytes(row), Padded("")) << row;
+}
+
 TEST(TerminalE2e, ACrashGivesTheTerminalBackBeforeTheProcessDies) {
   for (int signal_number : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL}) {
     SCOPED_TRACE(strsignal(signal_number));

@@ -246,6 +246,45 @@ TEST(KeyReader, AKeyTypedDuringTheStartUpWaitIsAKeyAndNeverAReport) {
   }
 }
 
+// The position is asked before the other questions and again after them: where a terminal printed
+// a question as text, the cursor moved, and that text is erased before anything is drawn.
+TEST(KeyReader, AQuestionPrintedAsTextIsErasedAndTheStartIsTheFirstPosition) {
+  struct Case {
+    const char* name;
+    const char* answers;
+    std::pair<int, int> start;
+    const char* erase;  // what is written after the questions, "" for nothing
+  };
+  const Case kCases[] = {
+      {"nothing printed", "\x1b[3;4R\x1b[3;4R", {3, 4}, ""},
+      {"printed on the row", "\x1b[3;1R\x1b[3;6R", {3, 1}, "\x1b[3;1H\x1b[J"},
+      {"wrapped to the next row", "\x1b[3;78R\x1b[4;3R", {3, 78}, "\x1b[3;78H\x1b[J"},
+      {"wrapped on the last row, scrolling",
+       "\x1b[25;78R\x1b[25;3R",
+       {24, 78},
+       "\x1b[24;78H\x1b[J"},
+      {"with the answers between",
+       "\x1b[2;1R\x1bP1$r2 q\x1b\\\x1b[2;11R",
+       {2, 1},
+       "\x1b[2;1H\x1b[J"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Keyboard k;
+    k.terminal.TypeAt(5, c.answers);
+    k.terminal.TypeLater("x\r");
+    std::optional<CursorPosition> at = k.keys.AskCursorPosition();
+    ASSERT_TRUE(at);
+    EXPECT_EQ(std::make_pair(at->row, at->column), c.start);
+    const std::string& screen = k.terminal.screen();
+    const std::size_t asked = screen.rfind("\x1b[6n");
+    ASSERT_NE(asked, std::string::npos);
+    EXPECT_EQ(screen.substr(asked + 4), c.erase);
+    EXPECT_EQ(k.Keys(), "x<Enter>");
+    EXPECT_LT(k.terminal.NowMs(), 1000) << "the second report ends the wait";
+  }
+}
+
 TEST(KeyReader, TheCursorStyleAndAutowrapAnswersAreTakenAndNeverKeys) {
   struct Case {
     const char* name;
@@ -456,7 +495,7 @@ TEST(KeyReader, AStrayContinuationByteAfterACharacterIsACharacterOfItsOwn) {
 
 TEST(KeyReader, WithNoReportOwedTheEndTakesNoKeysFromTheShell) {
   Keyboard k;
-  k.terminal.TypeAt(5, "\x1b[3;4R");
+  k.terminal.TypeAt(5, "\x1b[3;4R\x1b[3;4R");
   ASSERT_TRUE(k.keys.AskCursorPosition());
   // Typed for the shell as the run ends.
   k.terminal.TypeAt(50, "ls\r");

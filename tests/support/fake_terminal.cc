@@ -14,7 +14,11 @@ FakeTerminal::FakeTerminal(ConsoleStart start)
 void FakeTerminal::WriteScreen(std::string_view bytes) {
   screen_ += bytes;
   screen_writes_.emplace_back(bytes);
-  if (bytes.find("\x1b[6n") != std::string_view::npos) Type(cursor_answer_);
+  // Each question of the cursor's position gets its answer, in order.
+  for (std::size_t at = bytes.find("\x1b[6n"); at != std::string_view::npos;
+       at = bytes.find("\x1b[6n", at + 1)) {
+    Type(cursor_answer_);
+  }
 }
 
 int FakeTerminal::bells() const {

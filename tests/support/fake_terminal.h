@@ -31,8 +31,9 @@ class FakeTerminal : public Terminal {
   bool has_screen() const override { return true; }
   TerminalSize Size() const override { return size_; }
   std::uint8_t erase_byte() const override { return 127; }
-  std::string codeset() const override { return codeset_; }
-  void set_codeset(std::string codeset) { codeset_ = std::move(codeset); }
+  const TerminalCharset& charset() const override { return charset_; }
+  /// Before the renderer and the key reader are made, as a locale is taken at the start.
+  void set_codeset(std::string_view codeset) { charset_ = TerminalCharset(codeset); }
   std::size_t cooked_type_ahead() const override { return cooked_type_ahead_; }
   bool echoes_answer() const override { return false; }
   void WriteScreen(std::string_view bytes) override;
@@ -93,7 +94,7 @@ class FakeTerminal : public Terminal {
   ConsoleStart start_;
   TerminalSize size_;
   std::string cursor_answer_;
-  std::string codeset_ = "UTF-8";
+  TerminalCharset charset_;
   std::optional<bool> input_typed_;  // unset: typed where not redirected
   std::size_t cooked_type_ahead_ = 0;
   long long now_ms_ = 0;

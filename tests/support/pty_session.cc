@@ -16,6 +16,8 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace kelmar::testing {
 namespace {
@@ -101,6 +103,7 @@ PtySession::PtySession(const PtyOptions& options) : emulator_(options.rows, opti
   tcgetattr(slave_, &before_);
 
   hold_answers_ = options.hold_answers;
+  prints_device_control_strings_ = options.prints_device_control_strings;
   emulator_.set_on_answer([this](std::string_view answer) {
     if (hold_answers_) {
       held_answers_ += answer;
@@ -166,13 +169,50 @@ bool PtySession::Pump(int timeout_ms) {
     for (;;) {
       ssize_t n = read(master_, buffer, sizeof buffer);
       if (n <= 0) break;
-      emulator_.Feed(std::string_view(buffer, static_cast<std::size_t>(n)));
+      Show(std::string_view(buffer, static_cast<std::size_t>(n)));
       output_.append(buffer, static_cast<std::size_t>(n));
       any = true;
     }
   }
   Reap();
   return any;
+}
+
+void PtySession::Show(std::string_view bytes) {
+  if (!prints_device_control_strings_) {
+    emulator_.Feed(bytes);
+    return;
+  }
+  // ESC P opens a device control string and ESC \ ends it; an ESC at the end of one read is
+  // held until the next says what it begins.
+  std::string shown;
+  for (char c : bytes) {
+    switch (control_) {
+      case Control::kText:
+        if (c == '\x1b') {
+          control_ = Control::kEscape;
+        } else {
+          shown += c;
+        }
+        break;
+      case Control::kEscape:
+        control_ = c == 'P' ? Control::kString : Control::kText;
+        if (c != 'P') shown += std::string("\x1b") + c;
+        break;
+      case Control::kString:
+        if (c == '\x1b') {
+          control_ = Control::kStringEscape;
+        } else {
+          shown += c;
+        }
+        break;
+      case Control::kStringEscape:
+        control_ = c == '\\' ? Control::kText : Control::kString;
+        if (c != '\\') shown += std::string("\x1b") + c;
+        break;
+    }
+  }
+  emulator_.Feed(shown);
 }
 
 void PtySession::Reap() {
@@ -194,6 +234,25 @@ ExitStatus PtySession::WaitExitUnread(std::chrono::milliseconds timeout) {
     if (!status_) usleep(5000);
   }
   return status_.value_or(ExitStatus{});
+}
+
+void PtySession::DrainSlowly(std::size_t chunk, std::chrono::microseconds pause,
+                             std::chrono::milliseconds timeout) {
+  std::vector<char> buffer(chunk);
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (std::chrono::steady_clock::now() < deadline) {
+    struct pollfd p {};
+    p.fd = master_;
+    p.events = POLLIN;
+    ssize_t n = poll(&p, 1, 50) > 0 ? read(master_, buffer.data(), buffer.size()) : 0;
+    if (n > 0) {
+      Show(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
+      output_.append(buffer.data(), static_cast<std::size_t>(n));
+      std::this_thread::sleep_for(pause);
+    }
+    Reap();
+    if (n <= 0 && status_) return;
+  }
 }
 
 int PtySession::PendingOutput() const {

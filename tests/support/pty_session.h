@@ -26,9 +26,12 @@ struct PtyOptions {
   std::string start_text;                  // fed to the emulator first, to leave a cursor somewhere
   std::string typed_ahead;                 // typed before the program starts, under cooked mode
   bool hold_answers = false;               // the terminal's answers wait for ReleaseAnswers
-  std::string locale = "C.UTF-8";          // LC_ALL of the program
-  std::string term = "xterm";              // TERM in the program's environment
-  std::function<void()> in_child;          // runs in the child right before the program: limits
+  // As GNU screen: the terminal knows no device control string, answers none, and shows the
+  // text of each ("$q q" for a question of the cursor's style).
+  bool prints_device_control_strings = false;
+  std::string locale = "C.UTF-8";  // LC_ALL of the program
+  std::string term = "xterm";      // TERM in the program's environment
+  std::function<void()> in_child;  // runs in the child right before the program: limits
   std::function<void(struct termios&)> adjust_settings;  // the terminal's settings before the start
   std::uint8_t erase = 127;                              // the terminal's erase byte (stty erase)
   std::vector<int> closed;  // standard descriptors the program starts without
@@ -69,6 +72,10 @@ class PtySession {
   /// Waits for the program to end without reading what it writes, as a
   /// terminal that nobody reads.
   ExitStatus WaitExitUnread(std::chrono::milliseconds timeout);
+  /// Reads what the program writes `chunk` bytes at a time, pausing `pause` after each read, as
+  /// a slow link drains a full buffer, until the program has ended and nothing is left.
+  void DrainSlowly(std::size_t chunk, std::chrono::microseconds pause,
+                   std::chrono::milliseconds timeout = std::chrono::seconds(20));
   /// How many bytes the program wrote that the terminal has not read yet.
   int PendingOutput() const;
   /// Waits until the program is stopped by a signal.
@@ -99,6 +106,9 @@ class PtySession {
 
  private:
   bool Pump(int timeout_ms);
+  /// Feeds the program's bytes to the emulator, each device control string as its text where
+  /// the terminal prints them.
+  void Show(std::string_view bytes);
   void Reap();
 
   int master_ = -1;
@@ -109,6 +119,8 @@ class PtySession {
   std::string output_;
   bool hold_answers_ = false;
   std::string held_answers_;
+  bool prints_device_control_strings_ = false;
+  enum class Control { kText, kEscape, kString, kStringEscape } control_ = Control::kText;
   struct termios before_ {};
 };
 
