@@ -70,7 +70,7 @@ class Tap : public kelmar::Terminal {
   bool has_screen() const override { return false; }
   kelmar::TerminalSize Size() const override { return inner_.Size(); }
   std::uint8_t erase_byte() const override { return inner_.erase_byte(); }
-  std::string codeset() const override { return inner_.codeset(); }
+  const kelmar::TerminalCharset& charset() const override { return inner_.charset(); }
   std::size_t cooked_type_ahead() const override { return inner_.cooked_type_ahead(); }
   bool echoes_answer() const override { return inner_.echoes_answer(); }
   void WriteScreen(std::string_view bytes) override { inner_.WriteScreen(bytes); }
