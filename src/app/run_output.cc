@@ -2,13 +2,18 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <initializer_list>
+#include <optional>
+#include <string_view>
 
 #include "app/pause_point.h"
 #include "failures/failure.h"
+#include "files/paths.h"
 
 namespace kelmar {
 namespace {
@@ -38,6 +43,25 @@ std::string OwnName(const std::string& directory, int attempt) {
   return path + ".kelmar-" + std::to_string(getpid()) + "-" + std::to_string(attempt);
 }
 
+// The process whose run gave `name`, when it is a hidden name of some run.
+std::optional<int> RunOfOwnName(std::string_view name) {
+  constexpr std::string_view kPrefix = ".kelmar-";
+  if (!name.starts_with(kPrefix)) return std::nullopt;
+  name.remove_prefix(kPrefix.size());
+  int pid = 0;
+  const auto [pid_end, pid_error] = std::from_chars(name.data(), name.data() + name.size(), pid);
+  if (pid_error != std::errc() || pid <= 0 || pid_end == name.data() + name.size() ||
+      *pid_end != '-') {
+    return std::nullopt;
+  }
+  const char* attempt = pid_end + 1;
+  const char* end = name.data() + name.size();
+  if (attempt == end || !std::all_of(attempt, end, [](char c) { return c >= '0' && c <= '9'; })) {
+    return std::nullopt;
+  }
+  return pid;
+}
+
 bool IsOneOf(int error, std::initializer_list<int> errors) {
   for (int candidate : errors) {
     if (error == candidate) return true;
@@ -64,7 +88,9 @@ void RunOutput::Open(FileTable& files, std::string_view name, int number) {
   const FileTable::OutputPlace place = files.LocateOutput(name, number);
   directory_ = place.directory;
   target_ = place.path;
+  earlier_ = place.exists;
   kind_ = Kind::kUnnamed;
+  RemoveNamesOfDeadRuns(place.hidden_names);
   SystemResult<int> created = file_system_.CreateUnnamed(place.directory);
   // A file system that cannot make an unnamed file.
   if (!created.ok() && IsOneOf(created.error, {EOPNOTSUPP, EISDIR, EINVAL})) {
@@ -88,6 +114,15 @@ void RunOutput::Open(FileTable& files, std::string_view name, int number) {
     state_ = State::kWriting;
   }
   files.EnterOutput(number, handle_.fd(), place);
+}
+
+void RunOutput::RemoveNamesOfDeadRuns(const std::vector<std::string>& hidden_names) {
+  for (const std::string& name : hidden_names) {
+    const std::optional<int> run = RunOfOwnName(name);
+    if (!run || *run == getpid() || !file_system_.ProcessGone(*run)) continue;
+    const std::string path = JoinPath(directory_, name);
+    if (file_system_.IsOwnRegularFile(path)) file_system_.Unlink(path);
+  }
 }
 
 SystemResult<int> RunOutput::CreateHidden(const std::string& directory) {
@@ -139,9 +174,28 @@ void RunOutput::Name() {
       return;
     }
     case Kind::kHidden:
+      Flush();
       RenameOver(hidden_, handle_.Close());
       return;
     case Kind::kUnnamed: {
+      Flush();
+      if (!earlier_) {
+        // Where no file stands, the link alone names it, and no kill can leave it under
+        // another name; one that appeared meanwhile is replaced as an earlier file is.
+        const SystemStatus linked = file_system_.LinkOpenFile(handle_.fd(), target_);
+        if (linked.ok()) {
+          const SystemStatus closed = handle_.Close();
+          if (!closed.ok()) {
+            Forget(target_);
+            RaiseSystemFailure(closed.error, ErrorSite::kTransfer);
+          }
+          return;
+        }
+        if (linked.error != EEXIST) {
+          handle_.Close();
+          RaiseSystemFailure(linked.error, ErrorSite::kTransfer);
+        }
+      }
       // A new name cannot replace an old one, so the file is linked to a name of its own
       // first, and that name then takes the place of the old one.
       std::string private_name;
@@ -166,6 +220,18 @@ void RunOutput::RenameOver(const std::string& own_name, const SystemStatus& clos
     RaiseSystemFailure(renamed.error, ErrorSite::kTransfer);
   }
   ClearOwnedName();
+}
+
+void RunOutput::Flush() {
+  // Written through before it is named: the name then never stands for data a power loss
+  // could take, and the rename has nothing left to flush. EINVAL: a file system that keeps
+  // nothing to flush.
+  const SystemStatus flushed = file_system_.FlushData(handle_.fd());
+  if (!flushed.ok() && flushed.error != EINVAL) {
+    handle_.Close();
+    if (kind_ == Kind::kHidden) Forget(hidden_);
+    RaiseSystemFailure(flushed.error, ErrorSite::kTransfer);
+  }
 }
 
 SystemStatus RunOutput::LinkPrivately(std::string& private_name) {

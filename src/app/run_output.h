@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "files/file_system.h"
 #include "files/file_table.h"
@@ -48,6 +49,11 @@ class RunOutput {
   /// Once the output's descriptor is closed (`closed` says how), its own name takes the
   /// target's place in one step; on a failure that name goes.
   void RenameOver(const std::string& own_name, const SystemStatus& closed);
+  // Removes, of the output folder's `hidden_names`, those of runs whose process is gone: only
+  // regular files of the running user.
+  void RemoveNamesOfDeadRuns(const std::vector<std::string>& hidden_names);
+  // Writes the complete output through to the disk; a failure drops it.
+  void Flush();
   // Takes away `path`, a name of this run's own, quietly.
   void Forget(const std::string& path);
   // The complete output takes its name.
@@ -59,6 +65,7 @@ class RunOutput {
   std::string directory_;  // the folder of the output
   std::string target_;     // the path it takes, or has (in place)
   std::string hidden_;     // its hidden name, for Kind::kHidden
+  bool earlier_ = false;   // an earlier file stood under the target when the output opened
   State state_ = State::kNone;
 };
 

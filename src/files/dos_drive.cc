@@ -99,6 +99,14 @@ bool DosDirectory::ReadOnly(const DosEntry& entry) const {
   return !file_system_->Writable(PathOf(entry.real_name));
 }
 
+std::vector<std::string> DosDirectory::HiddenNames() const {
+  std::vector<std::string> hidden;
+  for (std::size_t i = 0; i < names_.size(); ++i) {
+    if (names_.real_name(i).front() == '.') hidden.push_back(names_.real_name(i));
+  }
+  return hidden;
+}
+
 std::optional<std::string> DosDirectory::DosNameOf(std::string_view real_name) {
   const std::optional<std::size_t> index = names_.IndexOf(real_name);
   if (!index) return std::nullopt;

@@ -56,6 +56,8 @@ class DosDirectory {
   std::vector<DosEntry> Matching(std::string_view pattern);
   /// The DOS name of the entry whose real name is `real_name`; nullopt when there is none.
   std::optional<std::string> DosNameOf(std::string_view real_name);
+  /// The real names of the hidden entries (those starting with a dot).
+  std::vector<std::string> HiddenNames() const;
   /// The Linux path of `real_name` inside this directory.
   std::string PathOf(std::string_view real_name) const;
   /// The user may not write the entry: a call of its own, made only where the mark matters.

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/sysmacros.h>
@@ -259,6 +260,21 @@ SystemStatus PosixFileSystem::LinkOpenFile(int fd, const std::string& path) {
 
 SystemStatus PosixFileSystem::Rename(const std::string& from, const std::string& to) {
   return StatusOf(RetryOnInterrupt([&] { return rename(from.c_str(), to.c_str()); }));
+}
+
+SystemStatus PosixFileSystem::FlushData(int fd) {
+  return StatusOf(RetryOnInterrupt([&] { return fdatasync(fd); }));
+}
+
+bool PosixFileSystem::IsOwnRegularFile(const std::string& path) {
+  struct stat info {};
+  if (RetryOnInterrupt([&] { return lstat(path.c_str(), &info); }) == -1) return false;
+  return S_ISREG(info.st_mode) && info.st_uid == geteuid();
+}
+
+bool PosixFileSystem::ProcessGone(int pid) {
+  // EPERM: it runs, as another user.
+  return kill(static_cast<pid_t>(pid), 0) == -1 && errno == ESRCH;
 }
 
 FileHandle::FileHandle(FileHandle&& other) noexcept

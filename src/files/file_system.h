@@ -125,6 +125,15 @@ class FileSystem {
   /// Moves the entry `from` to `to` in one step, replacing what `to` names (a link itself,
   /// never its target).
   virtual SystemStatus Rename(const std::string& from, const std::string& to) = 0;
+  /// Writes the file's data through to the disk (fdatasync).
+  virtual SystemStatus FlushData(int fd) = 0;
+
+  // What a run that was killed may have left.
+
+  /// `path` itself (no link followed) is a regular file of the running user.
+  virtual bool IsOwnRegularFile(const std::string& path) = 0;
+  /// No process `pid` runs any more.
+  virtual bool ProcessGone(int pid) = 0;
 };
 
 /// The real file system, through the POSIX calls.
@@ -150,6 +159,9 @@ class PosixFileSystem : public FileSystem {
   SystemResult<int> OpenWriteNoFollow(const std::string& path) override;
   SystemStatus LinkOpenFile(int fd, const std::string& path) override;
   SystemStatus Rename(const std::string& from, const std::string& to) override;
+  SystemStatus FlushData(int fd) override;
+  bool IsOwnRegularFile(const std::string& path) override;
+  bool ProcessGone(int pid) override;
 };
 
 /// An open descriptor of a FileSystem, closed quietly when dropped; Close() reports instead.

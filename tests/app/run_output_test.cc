@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -148,7 +149,7 @@ TEST(RunOutputTest, EachWayOfMakingTheOutputEndsWholeOrAbsent) {
        {}},
       {"the private name cannot take the name",
        [](FakeFileSystem& fs) { fs.FailCall(Call::kRename, 1, EIO); },
-       false,
+       true,
        kExitFailure,
        false,
        {Call::kUnlink},
@@ -160,6 +161,53 @@ TEST(RunOutputTest, EachWayOfMakingTheOutputEndsWholeOrAbsent) {
        false,
        {},
        {Call::kRename}},
+      {"no earlier file: linked straight to its name",
+       {},
+       false,
+       kExitSuccess,
+       true,
+       {Call::kFlushData, Call::kLinkOpenFile},
+       {Call::kRename}},
+      {"no earlier file, and it cannot be linked",
+       [](FakeFileSystem& fs) { fs.FailCall(Call::kLinkOpenFile, 1, EDQUOT); },
+       false,
+       kExitFailure,
+       false,
+       {},
+       {Call::kRename}},
+      {"a file that appeared under the name meanwhile is replaced",
+       [](FakeFileSystem& fs) {
+         fs.AfterCall(Call::kFlushData, 1, [&fs] { fs.AddFile("/fixed.sit", "appeared"); });
+       },
+       false,
+       kExitSuccess,
+       true,
+       {Call::kRename},
+       {}},
+      {"the data cannot be written through",
+       [](FakeFileSystem& fs) { fs.FailCall(Call::kFlushData, 1, EIO); },
+       true,
+       kExitFailure,
+       false,
+       {},
+       {Call::kLinkOpenFile, Call::kRename}},
+      {"the data under a hidden name cannot be written through",
+       [](FakeFileSystem& fs) {
+         fs.set_unnamed_files(false);
+         fs.FailCall(Call::kFlushData, 1, ENOSPC);
+       },
+       false,
+       kExitFailure,
+       false,
+       {Call::kUnlink},
+       {Call::kRename}},
+      {"a file system with nothing to write through",
+       [](FakeFileSystem& fs) { fs.FailCall(Call::kFlushData, 1, EINVAL); },
+       true,
+       kExitSuccess,
+       true,
+       {Call::kRename},
+       {}},
       {"a short input with a hidden name",
        [](FakeFileSystem& fs) {
          fs.set_unnamed_files(false);
@@ -192,8 +240,53 @@ TEST(RunOutputTest, EachWayOfMakingTheOutputEndsWholeOrAbsent) {
     EXPECT_EQ(Sorted(file_system.NamesIn("/")), Sorted(expected)) << "nothing else is left";
     EXPECT_EQ(file_system.Contents("/FONTS.sit"), input);
     EXPECT_EQ(file_system.open_descriptors(), 0);
+    // No name is given to data that is not yet written through.
+    bool flushed = false;
+    for (const testing::CallRecord& record : file_system.calls()) {
+      flushed = flushed || record.call == Call::kFlushData;
+      const bool names = record.call == Call::kLinkOpenFile || record.call == Call::kRename;
+      if (names && record.error == 0) {
+        EXPECT_TRUE(flushed) << CallName(record.call);
+      }
+    }
     for (Call call : c.used) EXPECT_GT(file_system.CallCount(call), 0) << CallName(call);
     for (Call call : c.not_used) EXPECT_EQ(file_system.CallCount(call), 0) << CallName(call);
+  }
+}
+
+// A run that writes removes the hidden names that runs killed before it left: the user's own
+// regular files whose process is gone, and nothing else.
+TEST(RunOutputTest, TheHiddenNamesOfDeadRunsAreRemovedByARunThatWrites) {
+  const std::string own = ".kelmar-" + std::to_string(getpid()) + "-7";
+  struct Case {
+    const char* what;
+    std::string tail;
+    bool cleared;  // the names of dead runs are gone
+  };
+  const std::vector<std::string> kept = {".kelmar-12-",     ".kelmar-12",   ".kelmar-12-1a",
+                                         ".kelmar-x-1",     ".kelmar--1",   ".kelmar-0-1",
+                                         "kelmar-999999-1", ".kelmar-2002-1", ".kelmar-2003-1",
+                                         ".kelmar-2004-1", ".kelmar-2005-3", own};
+  const Case kCases[] = {
+      {"a repair", "FONTS", true},
+      {"a run that ends before it writes", "NOSUCH", false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    FakeFileSystem file_system;
+    file_system.AddFile("/FONTS.sit", Input());
+    file_system.AddFile("/fixed.sit", kEarlierOutput);
+    std::vector<std::string> planted = {".kelmar-2001-1", ".kelmar-2001-2", ".kelmar-77-10"};
+    planted.insert(planted.end(), kept.begin(), kept.end());
+    for (const std::string& name : planted) file_system.AddFile("/" + name, "litter");
+    file_system.AddRunningProcess(2002);           // still running
+    file_system.SetForeign("/.kelmar-2003-1");     // another user's
+    file_system.AddDirectory("/.kelmar-2004-1");  // not a file
+    file_system.AddLink("/.kelmar-2005-3", "/fixed.sit");
+    const Ending run = RunProgram(file_system, c.tail);
+    std::vector<std::string> expected = c.cleared ? kept : planted;
+    expected.insert(expected.end(), {"FONTS.sit", "fixed.sit"});
+    EXPECT_EQ(Sorted(file_system.NamesIn("/")), Sorted(expected)) << run.screen;
   }
 }
 

@@ -235,6 +235,7 @@ std::vector<Step> StepsOf(const std::vector<CallRecord>& calls) {
         break;
       case Call::kLinkOpenFile:
       case Call::kRename:
+      case Call::kFlushData:
         steps[i] = Step::kNaming;
         break;
       case Call::kIdentity:
@@ -349,7 +350,8 @@ TEST_P(SystemCallFaultsTest, EveryCallFailingEndsSafely) {
   ASSERT_EQ(clean.CallCount(Call::kCreateUnnamed), 1);
   ASSERT_EQ(clean.CallCount(Call::kCreateOpen), walk.unnamed_files ? 0 : 1);
   ASSERT_EQ(clean.CallCount(Call::kLinkOpenFile), walk.unnamed_files ? 1 : 0);
-  ASSERT_EQ(clean.CallCount(Call::kRename), 1);
+  // Where no fixed.sit stands, the unnamed output is linked straight to that name.
+  ASSERT_EQ(clean.CallCount(Call::kRename), walk.earlier_output || !walk.unnamed_files ? 1 : 0);
   const std::vector<std::string> names_after = clean.NamesIn("/");
 
   for (std::size_t i = 0; i < calls.size(); ++i) {

@@ -135,6 +135,42 @@ TEST(OutputE2e, KilledBetweenTheLinkAndTheRenameTheRunLeavesTheWholeRepairHidden
   EXPECT_EQ(ReadBytes(dir / "fixed.sit"), kEarlier);
   EXPECT_EQ(NewNames(NamesIn(dir.path()), names), (std::vector<std::string>{PrivateName(pid)}));
   EXPECT_TRUE(ReadBytes(dir / PrivateName(pid)) == RepairedBytes(input));
+
+  // The next run that writes clears the dead run's name, and only names of dead runs of the
+  // same user: another user's, and one whose process still runs, stay.
+  const std::string foreign = ".kelmar-" + std::to_string(pid) + "-2";
+  WriteBytes(dir / foreign, "another user's");
+  ASSERT_EQ(chown((dir / foreign).c_str(), kUnprivilegedId, kUnprivilegedId), 0);
+  const std::string living = ".kelmar-" + std::to_string(getpid()) + "-1";
+  WriteBytes(dir / living, "a run that still runs");
+  ASSERT_EQ(RunWithoutTerminal({"good"}, dir.path(), {}).code, 0);
+  EXPECT_TRUE(ReadBytes(dir / "fixed.sit") == RepairedBytes(input));
+  std::vector<std::string> left = {foreign, living};
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(NewNames(NamesIn(dir.path()), names), left);
+}
+
+// Where no fixed.sit stands, the output is linked straight to that name: there is no step
+// between a link and a rename to stop at, and no name of the run's own at any moment.
+TEST(OutputE2e, WithNoEarlierFileTheOutputIsLinkedStraightToItsName) {
+#if !KELMAR_PAUSE_POINTS
+  GTEST_SKIP() << "needs a build with KELMAR_PAUSE_POINTS";
+#endif
+  TempDir dir;
+  const std::string input = PatternBytes(300'000);
+  WriteBytes(dir / "GOOD.SIT", input);
+  pid_t pid = 0;
+  {
+    const PauseAt pause("link-rename");
+    pid = StartWithoutTerminal({"good"}, dir.path());
+  }
+  if (WaitForStop(pid)) {
+    ADD_FAILURE() << "the output took a private name first";
+    kill(pid, SIGKILL);
+    WaitForExit(pid);
+  }
+  EXPECT_TRUE(ReadBytes(dir / "fixed.sit") == RepairedBytes(input));
+  EXPECT_EQ(NamesIn(dir.path()), (std::vector<std::string>{"GOOD.SIT", "fixed.sit"}));
 }
 
 TEST(OutputE2e, EndingSignalsMidCopyLeaveTheEarlierFile) {

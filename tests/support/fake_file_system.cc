@@ -1,5 +1,7 @@
 #include "support/fake_file_system.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <deque>
@@ -120,6 +122,7 @@ struct FakeFileSystem::Node {
   std::int64_t modified = 0;  // a folder's: counts the changes of its entries
   SparseBytes contents;       // a file's bytes
   std::string target;         // a link's target
+  bool foreign = false;       // another user's
   // A folder's entries, in the order they were made: listings come in no sorted order.
   std::vector<std::pair<std::string, std::shared_ptr<Node>>> children;
 
@@ -186,6 +189,8 @@ const char* CallName(Call call) {
       return "LinkOpenFile";
     case Call::kRename:
       return "Rename";
+    case Call::kFlushData:
+      return "FlushData";
   }
   return "?";
 }
@@ -687,5 +692,24 @@ SystemStatus FakeFileSystem::Rename(const std::string& from, const std::string& 
     return SystemStatus{};
   });
 }
+
+SystemStatus FakeFileSystem::FlushData(int fd) {
+  return Perform<SystemStatus>(Call::kFlushData, PathOf(fd), {}, [&] {
+    if (descriptors_.find(fd) == descriptors_.end()) return SystemStatus{EBADF};
+    return SystemStatus{};
+  });
+}
+
+bool FakeFileSystem::IsOwnRegularFile(const std::string& path) {
+  const Found found = Walk(path, false);
+  return found.node != nullptr && found.node->kind == Kind::kFile && !found.node->foreign;
+}
+
+bool FakeFileSystem::ProcessGone(int pid) {
+  return pid != getpid() && std::find(running_processes_.begin(), running_processes_.end(),
+                                      pid) == running_processes_.end();
+}
+
+void FakeFileSystem::SetForeign(const std::string& path) { Walk(path, false).node->foreign = true; }
 
 }  // namespace kelmar::testing

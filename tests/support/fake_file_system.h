@@ -33,8 +33,9 @@ enum class Call {
   kOpenWriteNoFollow,
   kLinkOpenFile,
   kRename,
+  kFlushData,
 };
-constexpr int kCallKinds = static_cast<int>(Call::kRename) + 1;
+constexpr int kCallKinds = static_cast<int>(Call::kFlushData) + 1;
 
 /// "Open", "ReadAt", ... for messages.
 const char* CallName(Call call);
@@ -74,6 +75,10 @@ class FakeFileSystem : public FileSystem {
   /// A FIFO: neither a file nor a folder.
   void AddSpecial(const std::string& path);
   void SetMode(const std::string& path, unsigned mode);
+  /// The entry `path` (not followed) belongs to another user.
+  void SetForeign(const std::string& path);
+  /// A process `pid` runs; every other one, but the test's own, is gone.
+  void AddRunningProcess(int pid) { running_processes_.push_back(pid); }
   /// Cuts the file or grows it with zeros, as ftruncate does; the zeros take no memory.
   void SetSize(const std::string& path, std::int64_t size);
   void SetBirthTime(const std::string& path, std::int64_t nanoseconds);
@@ -135,6 +140,9 @@ class FakeFileSystem : public FileSystem {
   SystemResult<int> OpenWriteNoFollow(const std::string& path) override;
   SystemStatus LinkOpenFile(int fd, const std::string& path) override;
   SystemStatus Rename(const std::string& from, const std::string& to) override;
+  SystemStatus FlushData(int fd) override;
+  bool IsOwnRegularFile(const std::string& path) override;
+  bool ProcessGone(int pid) override;
 
  private:
   enum class Kind { kFile, kDirectory, kLink, kSpecial };
@@ -176,6 +184,7 @@ class FakeFileSystem : public FileSystem {
   std::uint64_t next_inode_ = 2;
   std::int64_t next_birth_ = 1'000'000'000;
   std::map<int, Descriptor> descriptors_;
+  std::vector<int> running_processes_;
   std::vector<CallRecord> calls_;
   int counts_[kCallKinds] = {};
   std::vector<Fault> faults_[kCallKinds];
