@@ -146,16 +146,32 @@ void RunOutput::Complete() {
 void RunOutput::Discard() {
   if (state_ != State::kWriting && state_ != State::kComplete) return;
   state_ = State::kDone;
+  if (kind_ == Kind::kInPlace) {
+    DiscardInPlace();
+    return;
+  }
   // An unnamed output is gone with its descriptor.
   handle_.Close();
   if (kind_ == Kind::kUnnamed) return;
-  const std::string& path = kind_ == Kind::kHidden ? hidden_ : target_;
-  const SystemStatus removed = file_system_.Unlink(path);
+  const SystemStatus removed = file_system_.Unlink(hidden_);
   ClearOwnedName();
   // One that is gone already needs no deleting.
   if (!removed.ok() && removed.error != ENOENT) {
     RaiseSystemFailure(removed.error, ErrorSite::kDelete);
   }
+}
+
+void RunOutput::DiscardInPlace() {
+  const SystemStatus removed = file_system_.Unlink(target_);
+  if (removed.ok() || removed.error == ENOENT) {
+    handle_.Close();
+    return;
+  }
+  // A folder that refuses the delete still lets the file be emptied: no part of a repair
+  // stays under the name.
+  const bool emptied = file_system_.Truncate(handle_.fd()).ok();
+  const SystemStatus closed = handle_.Close();
+  if (!emptied || !closed.ok()) RaiseSystemFailure(removed.error, ErrorSite::kDelete);
 }
 
 void RunOutput::Finish() {

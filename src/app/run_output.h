@@ -30,11 +30,13 @@ class RunOutput {
   bool started() const { return state_ != State::kNone; }
   /// The copy is complete: the end step names it.
   void Complete();
-  /// Drops this run's output, as the failure screen does; an earlier file stays. A failed
-  /// deletion is raised (70, 75, 57).
+  /// Drops this run's output, as the failure screen does; an earlier file stays. One written
+  /// in place is deleted, or emptied where the folder refuses that; a failed deletion is
+  /// raised (70, 75, 57).
   void Discard();
-  /// The end step's part, done once: a complete output takes its name over the earlier file
-  /// (61, 70, 75 or 57 when it cannot, with nothing of it left); any other is dropped.
+  /// Done once, before the title screen or else by the end step: a complete output takes its
+  /// name over the earlier file (61, 70, 75 or 57 when it cannot, with nothing of it left); any
+  /// other is dropped.
   void Finish();
 
  private:
@@ -54,6 +56,8 @@ class RunOutput {
   void RemoveNamesOfDeadRuns(const std::vector<std::string>& hidden_names);
   // Writes the complete output through to the disk; a failure drops it.
   void Flush();
+  // Deletes the partly written earlier file, or empties it where the folder refuses that.
+  void DiscardInPlace();
   // Takes away `path`, a name of this run's own, quietly.
   void Forget(const std::string& path);
   // The complete output takes its name.

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -348,6 +349,50 @@ TEST(RunOutputTest, AFolderThatTakesNoNewFileIsWrittenInPlace) {
     } else {
       EXPECT_TRUE(run.failure_screen) << run.screen;
     }
+  }
+}
+
+// A failure after writing in place has begun: the partial goes, and where the folder refuses
+// the delete it is emptied, so no part of a repair stays under the name.
+TEST(RunOutputTest, APartWrittenInPlaceIsDeletedOrElseEmptied) {
+  struct Case {
+    const char* what;
+    bool folder_takes_deletes;
+    bool emptying_fails;
+    std::optional<std::string> left;  // at fixed.sit
+    bool failure_screen;              // else the report of the failed delete
+  };
+  const Case kCases[] = {
+      {"the folder refuses the delete", false, false, std::string(), true},
+      {"the delete is refused and the emptying fails", false, true, std::nullopt, false},
+      {"the delete is refused by the disk", true, false, std::nullopt, true},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    FakeFileSystem file_system;
+    file_system.AddDirectory("/work");
+    file_system.SetWorkingDirectory("/work");
+    file_system.AddFile("/work/FONTS.sit", Input());
+    file_system.AddFile("/work/fixed.sit", std::string(9000, 'o'));
+    file_system.SetMode("/work", 0555);
+    // The disk fills after the first part is written.
+    file_system.FailCall(Call::kWriteAt, 2, ENOSPC);
+    if (c.folder_takes_deletes) {
+      file_system.AfterCall(Call::kWriteAt, 2, [&] { file_system.SetMode("/work", 0755); });
+    }
+    // The emptying when the file opened is Truncate #1.
+    if (c.emptying_fails) file_system.FailCall(Call::kTruncate, 2, EIO);
+    const Ending run = RunProgram(file_system);
+    EXPECT_EQ(run.exit_code, kExitFailure);
+    EXPECT_EQ(run.failure_screen, c.failure_screen) << run.screen;
+    if (c.left) {
+      EXPECT_EQ(file_system.Contents("/work/fixed.sit"), *c.left);
+    } else if (!c.emptying_fails) {
+      EXPECT_FALSE(file_system.Exists("/work/fixed.sit"));
+    } else {
+      EXPECT_NE(run.screen.find("Path/File access error"), std::string::npos) << run.screen;
+    }
+    EXPECT_EQ(file_system.open_descriptors(), 0);
   }
 }
 

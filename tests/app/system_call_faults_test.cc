@@ -131,8 +131,8 @@ enum class Step {
   kOutputClose,  // emptying the output
   kBinaryOpen,
   kCopy,
-  kEnd,     // the end step closes both files
-  kNaming,  // the end step names the complete output: link, close, rename
+  kEnd,     // the end step, after the title screen, closes both files
+  kNaming,  // the complete output takes its name before the title screen: link, close, rename
 };
 
 const int kErrors[] = {ENOSPC, EIO, EACCES, EMFILE};
@@ -383,15 +383,14 @@ TEST_P(SystemCallFaultsTest, EveryCallFailingEndsSafely) {
         EXPECT_EQ(run.exit_code(), kExitSuccess);
         testing::ExpectTitleScreen(testing::ViewOf(console));
         output = Output::kComplete;
-      } else if (steps[i] == Step::kEnd || steps[i] == Step::kNaming) {
-        // The end step traps nothing: the report. The output still takes its name after a
-        // failed close of the input, and never when its own naming failed.
+      } else if (steps[i] == Step::kEnd) {
+        // The end step, after the title screen, traps nothing: the report. The output took
+        // its name before.
         EXPECT_EQ(run.exit_code(), kExitFailure);
         EXPECT_NE(ReportRow(console, expected), 0) << DumpScreen(console);
-        output = steps[i] == Step::kEnd ? Output::kComplete
-                 : walk.earlier_output  ? Output::kEarlier
-                                        : Output::kNone;
+        output = Output::kComplete;
       } else {
+        // Failures up to the naming of the output, which comes before the title screen.
         EXPECT_EQ(run.exit_code(), kExitFailure);
         testing::ExpectFailureScreen(testing::ViewOf(console));
         // Nothing of this run's output ever took the name.

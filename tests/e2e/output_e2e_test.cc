@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "scenario.h"
+#include "support/small_disk.h"
 #include "support/temp_dir.h"
 #include "support/unnamed_output.h"
 #include "support/unprivileged_user.h"
@@ -231,26 +232,60 @@ TEST(OutputE2e, AFixedSitLinkToAFileOutsideIsReplacedNotFollowed) {
   EXPECT_TRUE(ReadBytes(dir / "fixed.sit") == RepairedBytes(input));
 }
 
-// In a sticky shared folder another user's link may not be replaced by this user: the run
-// fails, the link's target is untouched, and no name of the run is left there.
-TEST(OutputE2e, AnotherUsersLinkInAStickyFolderIsNeitherFollowedNorLeftWithLitter) {
+// In a sticky shared folder another user's fixed.sit, a link or a file, may not be replaced by
+// this user: the run fails, what stands there and a link's target are untouched, and no name
+// of the run is left there.
+TEST(OutputE2e, AnotherUsersFixedSitInAStickyFolderIsNeitherFollowedNorLeftWithLitter) {
+  for (const bool link : {true, false}) {
+    SCOPED_TRACE(link ? "a link" : "a file");
+    TempDir dir;
+    ASSERT_EQ(chmod(dir.path().c_str(), 01777), 0);
+    const std::string victim = dir / "mine.tex";
+    WriteBytes(victim, "the user's own file");
+    ASSERT_EQ(chown(victim.c_str(), kUnprivilegedId, kUnprivilegedId), 0);
+    ASSERT_EQ(chmod(victim.c_str(), 0644), 0);
+    WriteBytes(dir / "GOOD.SIT", PatternBytes(5000));
+    // Planted by root, the other user here.
+    if (link) {
+      fs::create_symlink(victim, dir / "fixed.sit");
+    } else {
+      WriteBytes(dir / "fixed.sit", kEarlier);
+    }
+    const std::vector<std::string> names = NamesIn(dir.path());
+    const std::optional<int> code = RunAsUnprivilegedUser(
+        [&] { return WaitForExit(StartWithoutTerminal({"good"}, dir.path())).code; });
+    if (!code) GTEST_SKIP() << "needs root to run as another user";
+    EXPECT_EQ(*code, 1) << "the failure screen: the name cannot be taken";
+    EXPECT_EQ(ReadBytes(victim), "the user's own file");
+    EXPECT_EQ(fs::is_symlink(dir / "fixed.sit"), link);
+    if (!link) {
+      EXPECT_EQ(ReadBytes(dir / "fixed.sit"), kEarlier);
+    }
+    EXPECT_EQ(NamesIn(dir.path()), names);
+  }
+}
+
+// A full disk in a folder the user may not add to: the earlier fixed.sit, written in place,
+// cannot be deleted when the copy fails, so it is emptied, and no part of the repair stays.
+TEST(OutputE2e, APartWrittenInPlaceOnAFullDiskIsEmptiedWhereItCannotBeDeleted) {
   TempDir dir;
-  ASSERT_EQ(chmod(dir.path().c_str(), 01777), 0);
-  const std::string victim = dir / "mine.tex";
-  WriteBytes(victim, "the user's own file");
-  ASSERT_EQ(chown(victim.c_str(), kUnprivilegedId, kUnprivilegedId), 0);
-  ASSERT_EQ(chmod(victim.c_str(), 0644), 0);
-  WriteBytes(dir / "GOOD.SIT", PatternBytes(5000));
-  // Planted by root, the other user here.
-  fs::create_symlink(victim, dir / "fixed.sit");
-  const std::vector<std::string> names = NamesIn(dir.path());
+  ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+  const std::string mount_point = dir / "FULL";
+  fs::create_directory(mount_point);
+  SmallDisk disk(mount_point, "64k");
+  if (!disk.mounted()) GTEST_SKIP() << disk.why();
+  ASSERT_EQ(chmod(mount_point.c_str(), 0755), 0);
+  const std::string input = PatternBytes(300'000);
+  WriteBytes(dir / "BIG.SIT", input);
+  const std::string output = mount_point + "/fixed.sit";
+  WriteBytes(output, kEarlier);
+  ASSERT_EQ(chown(output.c_str(), kUnprivilegedId, kUnprivilegedId), 0);
   const std::optional<int> code = RunAsUnprivilegedUser(
-      [&] { return WaitForExit(StartWithoutTerminal({"good"}, dir.path())).code; });
+      [&] { return WaitForExit(StartWithoutTerminal({"..\\big"}, mount_point)).code; });
   if (!code) GTEST_SKIP() << "needs root to run as another user";
-  EXPECT_EQ(*code, 1) << "the one-line report: the name cannot be taken";
-  EXPECT_EQ(ReadBytes(victim), "the user's own file");
-  EXPECT_TRUE(fs::is_symlink(dir / "fixed.sit"));
-  EXPECT_EQ(NamesIn(dir.path()), names);
+  EXPECT_EQ(*code, 1) << "the failure screen";
+  EXPECT_EQ(NamesIn(mount_point), (std::vector<std::string>{"fixed.sit"}));
+  EXPECT_EQ(fs::file_size(output), 0u) << "no part of the repair under the name";
 }
 
 // A folder the user may not add to: an earlier fixed.sit that the user may write is written in
