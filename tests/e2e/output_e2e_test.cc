@@ -60,14 +60,16 @@ std::vector<std::string> NewNames(const std::vector<std::string>& now,
 // The run's own private name, as a run of process `pid` gives it first.
 std::string PrivateName(pid_t pid) { return ".kelmar-" + std::to_string(pid) + "-1"; }
 
-// Runs started while it lives stop themselves at the named step.
-class PauseAt {
- public:
-  explicit PauseAt(const char* point) { setenv("KELMAR_PAUSE_AT", point, 1); }
-  ~PauseAt() { unsetenv("KELMAR_PAUSE_AT"); }
-  PauseAt(const PauseAt&) = delete;
-  PauseAt& operator=(const PauseAt&) = delete;
-};
+// Starts a repair of GOOD.SIT in `dir` that stops itself between the link of its output and
+// the rename over fixed.sit.
+pid_t StartPausedBeforeTheRename(const TempDir& dir) {
+  setenv("KELMAR_PAUSE_AT", "link-rename", 1);
+  const pid_t pid = StartWithoutTerminal({"good"}, dir.path());
+  unsetenv("KELMAR_PAUSE_AT");
+  return pid;
+}
+
+constexpr char kNoPausePoints[] = "needs a build with KELMAR_PAUSE_POINTS";
 
 // Whatever the moment of the kill, fixed.sit is the earlier file or the whole repair, and the
 // only entry a kill may add is the run's private name holding the whole repair, while
@@ -118,18 +120,14 @@ TEST(OutputE2e, KilledAtRandomPointsTheRunLeavesTheEarlierFileAndNoNewEntry) {
 // name, never a part.
 TEST(OutputE2e, KilledBetweenTheLinkAndTheRenameTheRunLeavesTheWholeRepairHidden) {
 #if !KELMAR_PAUSE_POINTS
-  GTEST_SKIP() << "needs a build with KELMAR_PAUSE_POINTS";
+  GTEST_SKIP() << kNoPausePoints;
 #endif
   TempDir dir;
   const std::string input = PatternBytes(300'000);
   WriteBytes(dir / "GOOD.SIT", input);
   WriteBytes(dir / "fixed.sit", kEarlier);
   const std::vector<std::string> names = NamesIn(dir.path());
-  pid_t pid = 0;
-  {
-    const PauseAt pause("link-rename");
-    pid = StartWithoutTerminal({"good"}, dir.path());
-  }
+  const pid_t pid = StartPausedBeforeTheRename(dir);
   ASSERT_TRUE(WaitForStop(pid)) << "the run ended without reaching the rename";
   kill(pid, SIGKILL);
   EXPECT_EQ(WaitForExit(pid).signal, SIGKILL);
@@ -155,16 +153,12 @@ TEST(OutputE2e, KilledBetweenTheLinkAndTheRenameTheRunLeavesTheWholeRepairHidden
 // between a link and a rename to stop at, and no name of the run's own at any moment.
 TEST(OutputE2e, WithNoEarlierFileTheOutputIsLinkedStraightToItsName) {
 #if !KELMAR_PAUSE_POINTS
-  GTEST_SKIP() << "needs a build with KELMAR_PAUSE_POINTS";
+  GTEST_SKIP() << kNoPausePoints;
 #endif
   TempDir dir;
   const std::string input = PatternBytes(300'000);
   WriteBytes(dir / "GOOD.SIT", input);
-  pid_t pid = 0;
-  {
-    const PauseAt pause("link-rename");
-    pid = StartWithoutTerminal({"good"}, dir.path());
-  }
+  const pid_t pid = StartPausedBeforeTheRename(dir);
   if (WaitForStop(pid)) {
     ADD_FAILURE() << "the output took a private name first";
     kill(pid, SIGKILL);
