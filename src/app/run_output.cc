@@ -6,10 +6,12 @@
 #include <atomic>
 #include <cerrno>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <initializer_list>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "app/pause_point.h"
 #include "failures/failure.h"
@@ -102,8 +104,13 @@ void RunOutput::Open(FileTable& files, std::string_view name, int number) {
     // as the DOS program did it.
     const SystemResult<int> opened = file_system_.OpenWriteNoFollow(place.path);
     if (!opened.ok()) RaiseSystemFailure(opened.error, ErrorSite::kOutputOpen);
+    FileHandle earlier(file_system_, opened.value);
+    // A second name could be a link planted to any file of the user's: refused, untouched.
+    const SystemResult<std::uint64_t> names = file_system_.LinkCount(opened.value);
+    if (!names.ok()) RaiseSystemFailure(names.error, ErrorSite::kOutputOpen);
+    if (names.value > 1) RaiseFailure(kPathFileAccessError);
     kind_ = Kind::kInPlace;
-    handle_ = FileHandle(file_system_, opened.value);
+    handle_ = std::move(earlier);
     // Emptied from here on: a failure now deletes it.
     state_ = State::kWriting;
     const SystemStatus emptied = file_system_.Truncate(opened.value);

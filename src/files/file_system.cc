@@ -266,6 +266,14 @@ SystemStatus PosixFileSystem::FlushData(int fd) {
   return StatusOf(RetryOnInterrupt([&] { return fdatasync(fd); }));
 }
 
+SystemResult<std::uint64_t> PosixFileSystem::LinkCount(int fd) {
+  struct stat info {};
+  if (RetryOnInterrupt([&] { return fstat(fd, &info); }) == -1) {
+    return Failed<std::uint64_t>(errno);
+  }
+  return Succeeded(static_cast<std::uint64_t>(info.st_nlink));
+}
+
 bool PosixFileSystem::IsOwnRegularFile(const std::string& path) {
   struct stat info {};
   if (RetryOnInterrupt([&] { return lstat(path.c_str(), &info); }) == -1) return false;

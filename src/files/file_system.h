@@ -127,6 +127,8 @@ class FileSystem {
   virtual SystemStatus Rename(const std::string& from, const std::string& to) = 0;
   /// Writes the file's data through to the disk (fdatasync).
   virtual SystemStatus FlushData(int fd) = 0;
+  /// How many names the open file has.
+  virtual SystemResult<std::uint64_t> LinkCount(int fd) = 0;
 
   // What a run that was killed may have left.
 
@@ -160,6 +162,7 @@ class PosixFileSystem : public FileSystem {
   SystemStatus LinkOpenFile(int fd, const std::string& path) override;
   SystemStatus Rename(const std::string& from, const std::string& to) override;
   SystemStatus FlushData(int fd) override;
+  SystemResult<std::uint64_t> LinkCount(int fd) override;
   bool IsOwnRegularFile(const std::string& path) override;
   bool ProcessGone(int pid) override;
 };

@@ -325,11 +325,13 @@ TEST(RunOutputTest, AFolderThatTakesNoNewFileIsWrittenInPlace) {
     bool earlier;
     bool link;
     int exit_code;
+    bool second_name = false;  // the earlier fixed.sit is also /victim
   };
   const Case kCases[] = {
       {"an earlier fixed.sit", true, false, kExitSuccess},
       {"a link as fixed.sit", false, true, kExitFailure},
       {"no fixed.sit", false, false, kExitFailure},
+      {"a hard link as fixed.sit", false, false, kExitFailure, true},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
@@ -340,10 +342,14 @@ TEST(RunOutputTest, AFolderThatTakesNoNewFileIsWrittenInPlace) {
     file_system.AddFile("/victim", kVictim);
     if (c.earlier) file_system.AddFile("/work/fixed.sit", std::string(9000, 'o'));
     if (c.link) file_system.AddLink("/work/fixed.sit", "/victim");
+    if (c.second_name) file_system.AddHardLink("/work/fixed.sit", "/victim");
     file_system.SetMode("/work", 0555);
     const Ending run = RunProgram(file_system);
     EXPECT_EQ(run.exit_code, c.exit_code) << run.screen;
     EXPECT_EQ(file_system.Contents("/victim"), kVictim);
+    if (c.second_name) {
+      EXPECT_EQ(file_system.Contents("/work/fixed.sit"), kVictim) << "untouched";
+    }
     if (c.earlier) {
       EXPECT_TRUE(file_system.Contents("/work/fixed.sit") == RepairedBytes(Input()));
     } else {

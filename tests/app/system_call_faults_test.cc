@@ -231,6 +231,7 @@ std::vector<Step> StepsOf(const std::vector<CallRecord>& calls) {
       case Call::kCreateUnnamed:
       case Call::kCreateOpen:
       case Call::kOpenWriteNoFollow:
+      case Call::kLinkCount:
         steps[i] = Step::kOutputOpen;
         break;
       case Call::kLinkOpenFile:

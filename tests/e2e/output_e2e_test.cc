@@ -69,7 +69,7 @@ pid_t StartPausedBeforeTheRename(const TempDir& dir) {
   return pid;
 }
 
-constexpr char kNoPausePoints[] = "needs a build with KELMAR_PAUSE_POINTS";
+[[maybe_unused]] constexpr char kNoPausePoints[] = "needs a build with KELMAR_PAUSE_POINTS";
 
 // Whatever the moment of the kill, fixed.sit is the earlier file or the whole repair, and the
 // only entry a kill may add is the run's private name holding the whole repair, while
@@ -257,6 +257,29 @@ TEST(OutputE2e, AnotherUsersFixedSitInAStickyFolderIsNeitherFollowedNorLeftWithL
     }
     EXPECT_EQ(NamesIn(dir.path()), names);
   }
+}
+
+// In a folder the user may not add to, a fixed.sit that is a second name of the user's own
+// private file (planted where links to others' files are not protected) is refused, never
+// written: the failure screen, and both names hold what they held.
+TEST(OutputE2e, AFixedSitWithASecondNameIsNotWrittenInPlace) {
+  TempDir outside;
+  TempDir dir;
+  for (const std::string& folder : {outside.path(), dir.path()}) {
+    ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
+  }
+  const std::string secret = outside / "secret";
+  WriteBytes(secret, "the user's private notes");
+  ASSERT_EQ(chown(secret.c_str(), kUnprivilegedId, kUnprivilegedId), 0);
+  ASSERT_EQ(chmod(secret.c_str(), 0600), 0);
+  ASSERT_EQ(link(secret.c_str(), (dir / "fixed.sit").c_str()), 0);
+  WriteBytes(dir / "GOOD.SIT", PatternBytes(7000));
+  const std::optional<int> code = RunAsUnprivilegedUser(
+      [&] { return WaitForExit(StartWithoutTerminal({"good"}, dir.path())).code; });
+  if (!code) GTEST_SKIP() << "needs root to run as another user";
+  EXPECT_EQ(*code, 1) << "the failure screen";
+  EXPECT_EQ(ReadBytes(secret), "the user's private notes");
+  EXPECT_EQ(fs::hard_link_count(secret), 2u);
 }
 
 // A full disk in a folder the user may not add to: the earlier fixed.sit, written in place,

@@ -191,6 +191,8 @@ const char* CallName(Call call) {
       return "Rename";
     case Call::kFlushData:
       return "FlushData";
+    case Call::kLinkCount:
+      return "LinkCount";
   }
   return "?";
 }
@@ -697,6 +699,29 @@ SystemStatus FakeFileSystem::FlushData(int fd) {
   return Perform<SystemStatus>(Call::kFlushData, PathOf(fd), {}, [&] {
     if (descriptors_.find(fd) == descriptors_.end()) return SystemStatus{EBADF};
     return SystemStatus{};
+  });
+}
+
+namespace {
+
+// The names below `folder` that stand for `node`.
+template <typename Node>
+std::uint64_t NamesFor(const Node& folder, const Node* node) {
+  std::uint64_t names = 0;
+  for (const auto& [name, child] : folder.children) {
+    if (child.get() == node) ++names;
+    if (!child->children.empty()) names += NamesFor(*child, node);
+  }
+  return names;
+}
+
+}  // namespace
+
+SystemResult<std::uint64_t> FakeFileSystem::LinkCount(int fd) {
+  return Perform<SystemResult<std::uint64_t>>(Call::kLinkCount, PathOf(fd), {}, [&] {
+    const auto found = descriptors_.find(fd);
+    if (found == descriptors_.end()) return Failed<std::uint64_t>(EBADF);
+    return Succeeded(NamesFor(*root_, found->second.node.get()));
   });
 }
 

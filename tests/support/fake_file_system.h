@@ -34,8 +34,9 @@ enum class Call {
   kLinkOpenFile,
   kRename,
   kFlushData,
+  kLinkCount,
 };
-constexpr int kCallKinds = static_cast<int>(Call::kFlushData) + 1;
+constexpr int kCallKinds = static_cast<int>(Call::kLinkCount) + 1;
 
 /// "Open", "ReadAt", ... for messages.
 const char* CallName(Call call);
@@ -141,6 +142,7 @@ class FakeFileSystem : public FileSystem {
   SystemStatus LinkOpenFile(int fd, const std::string& path) override;
   SystemStatus Rename(const std::string& from, const std::string& to) override;
   SystemStatus FlushData(int fd) override;
+  SystemResult<std::uint64_t> LinkCount(int fd) override;
   bool IsOwnRegularFile(const std::string& path) override;
   bool ProcessGone(int pid) override;
 
