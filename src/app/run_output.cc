@@ -15,21 +15,22 @@
 
 #include "app/pause_point.h"
 #include "failures/failure.h"
-#include "files/paths.h"
 
 namespace kelmar {
 namespace {
 
-// A name of the run's own that a signal must not leave behind. Signal handlers cannot reach
-// the run's objects, so it is held here, in a fixed buffer.
-constexpr std::size_t kPathCapacity = 4096;
-char owned_name[kPathCapacity];
+// A name of the run's own that a signal must not leave behind, in the folder `owned_folder`
+// holds. Signal handlers cannot reach the run's objects, so it is held here, in a fixed buffer.
+constexpr std::size_t kNameCapacity = 256;
+char owned_name[kNameCapacity];
+std::atomic<int> owned_folder{-1};
 std::atomic<bool> owned_name_set{false};
 
-void RegisterOwnedName(const std::string& path) {
+void RegisterOwnedName(int folder, const std::string& name) {
   owned_name_set.store(false);
-  if (path.size() >= kPathCapacity) return;
-  std::memcpy(owned_name, path.c_str(), path.size() + 1);
+  if (name.size() >= kNameCapacity) return;
+  std::memcpy(owned_name, name.c_str(), name.size() + 1);
+  owned_folder.store(folder);
   owned_name_set.store(true);
 }
 
@@ -39,10 +40,8 @@ void ClearOwnedName() { owned_name_set.store(false); }
 constexpr int kNameTries = 100;
 
 // A hidden name, never listed nor opened as a file; the process number makes it this run's.
-std::string OwnName(const std::string& directory, int attempt) {
-  std::string path = directory;
-  if (path.empty() || path.back() != '/') path += '/';
-  return path + ".kelmar-" + std::to_string(getpid()) + "-" + std::to_string(attempt);
+std::string OwnName(int attempt) {
+  return ".kelmar-" + std::to_string(getpid()) + "-" + std::to_string(attempt);
 }
 
 // The process whose run gave `name`, when it is a hidden name of some run.
@@ -74,10 +73,18 @@ bool IsOneOf(int error, std::initializer_list<int> errors) {
 }  // namespace
 
 void RemoveOutputNameNow() {
-  if (owned_name_set.load()) unlink(owned_name);
+  if (owned_name_set.load()) unlinkat(owned_folder.load(), owned_name, 0);
 }
 
-RunOutput::RunOutput(FileSystem& file_system) : file_system_(file_system) {}
+RunOutput::RunOutput(FileSystem& file_system) : file_system_(file_system) {
+  // Held from the start: the output goes to this folder whatever its path comes to name.
+  const SystemResult<HeldFolder> held = file_system_.OpenFolder(".");
+  folder_error_ = held.error;
+  if (held.ok()) {
+    folder_ = FileHandle(file_system_, held.value.fd);
+    folder_identity_ = held.value.identity;
+  }
+}
 
 RunOutput::~RunOutput() {
   if (state_ == State::kWriting || state_ == State::kComplete) {
@@ -88,21 +95,24 @@ RunOutput::~RunOutput() {
 
 void RunOutput::Open(FileTable& files, std::string_view name, int number) {
   const FileTable::OutputPlace place = files.LocateOutput(name, number);
-  directory_ = place.directory;
-  target_ = place.path;
+  if (folder_error_ != 0) RaiseSystemFailure(folder_error_, ErrorSite::kOutputOpen);
+  // The folder found under the run's path is not the one the run started in: it was moved
+  // away, and another made in its place, which is not the run's to write.
+  if (place.folder_identity != folder_identity_) RaiseFailure(kPathFileAccessError);
+  target_ = place.path.substr(place.path.rfind('/') + 1);
   earlier_ = place.exists;
   kind_ = Kind::kUnnamed;
   RemoveNamesOfDeadRuns(place.hidden_names);
-  SystemResult<int> created = file_system_.CreateUnnamed(place.directory);
+  SystemResult<int> created = file_system_.CreateUnnamed(folder_.fd());
   // A file system that cannot make an unnamed file.
   if (!created.ok() && IsOneOf(created.error, {EOPNOTSUPP, EISDIR, EINVAL})) {
     kind_ = Kind::kHidden;
-    created = CreateHidden(place.directory);
+    created = CreateHidden();
   }
   if (!created.ok() && place.exists && IsOneOf(created.error, {EACCES, EPERM})) {
     // The folder takes no new file, but the earlier one may be written: in place, emptied,
     // as the DOS program did it.
-    const SystemResult<int> opened = file_system_.OpenWriteNoFollow(place.path);
+    const SystemResult<int> opened = file_system_.OpenWriteNoFollow(folder_.fd(), target_);
     if (!opened.ok()) RaiseSystemFailure(opened.error, ErrorSite::kOutputOpen);
     FileHandle earlier(file_system_, opened.value);
     // A second name could be a link planted to any file of the user's: refused, untouched.
@@ -127,18 +137,17 @@ void RunOutput::RemoveNamesOfDeadRuns(const std::vector<std::string>& hidden_nam
   for (const std::string& name : hidden_names) {
     const std::optional<int> run = RunOfOwnName(name);
     if (!run || *run == getpid() || !file_system_.ProcessGone(*run)) continue;
-    const std::string path = JoinPath(directory_, name);
-    if (file_system_.IsOwnRegularFile(path)) file_system_.Unlink(path);
+    if (file_system_.IsOwnRegularFile(folder_.fd(), name)) file_system_.UnlinkIn(folder_.fd(), name);
   }
 }
 
-SystemResult<int> RunOutput::CreateHidden(const std::string& directory) {
+SystemResult<int> RunOutput::CreateHidden() {
   SystemResult<int> created;
   for (int attempt = 1; attempt <= kNameTries; ++attempt) {
-    hidden_ = OwnName(directory, attempt);
+    hidden_ = OwnName(attempt);
     // Registered before it exists: a signal right after the create must find it.
-    RegisterOwnedName(hidden_);
-    created = file_system_.CreateOpen(hidden_);
+    RegisterOwnedName(folder_.fd(), hidden_);
+    created = file_system_.CreateOpen(folder_.fd(), hidden_);
     if (created.ok()) return created;
     ClearOwnedName();
     if (created.error != EEXIST) break;
@@ -160,7 +169,7 @@ void RunOutput::Discard() {
   // An unnamed output is gone with its descriptor.
   handle_.Close();
   if (kind_ == Kind::kUnnamed) return;
-  const SystemStatus removed = file_system_.Unlink(hidden_);
+  const SystemStatus removed = file_system_.UnlinkIn(folder_.fd(), hidden_);
   ClearOwnedName();
   // One that is gone already needs no deleting.
   if (!removed.ok() && removed.error != ENOENT) {
@@ -169,7 +178,7 @@ void RunOutput::Discard() {
 }
 
 void RunOutput::DiscardInPlace() {
-  const SystemStatus removed = file_system_.Unlink(target_);
+  const SystemStatus removed = file_system_.UnlinkIn(folder_.fd(), target_);
   if (removed.ok() || removed.error == ENOENT) {
     handle_.Close();
     return;
@@ -183,13 +192,17 @@ void RunOutput::DiscardInPlace() {
 
 void RunOutput::Finish() {
   if (state_ == State::kWriting) Discard();
-  if (state_ != State::kComplete) return;
-  // Done once: a failure here is reported, and nothing of this output is tried again.
-  state_ = State::kDone;
-  Name();
+  if (state_ == State::kComplete) {
+    // Done once: a failure here is reported, and nothing of this output is tried again.
+    state_ = State::kDone;
+    Name();
+  }
+  // Nothing is left to name in the folder.
+  folder_.Close();
 }
 
 void RunOutput::Name() {
+  PausePoint("naming");
   switch (kind_) {
     case Kind::kInPlace: {
       const SystemStatus closed = handle_.Close();
@@ -205,7 +218,7 @@ void RunOutput::Name() {
       if (!earlier_) {
         // Where no file stands, the link alone names it, and no kill can leave it under
         // another name; one that appeared meanwhile is replaced as an earlier file is.
-        const SystemStatus linked = file_system_.LinkOpenFile(handle_.fd(), target_);
+        const SystemStatus linked = file_system_.LinkOpenFile(handle_.fd(), folder_.fd(), target_);
         if (linked.ok()) {
           const SystemStatus closed = handle_.Close();
           if (!closed.ok()) {
@@ -237,7 +250,7 @@ void RunOutput::RenameOver(const std::string& own_name, const SystemStatus& clos
     Forget(own_name);
     RaiseSystemFailure(closed.error, ErrorSite::kTransfer);
   }
-  const SystemStatus renamed = file_system_.Rename(own_name, target_);
+  const SystemStatus renamed = file_system_.Rename(folder_.fd(), own_name, target_);
   if (!renamed.ok()) {
     Forget(own_name);
     RaiseSystemFailure(renamed.error, ErrorSite::kTransfer);
@@ -260,9 +273,9 @@ void RunOutput::Flush() {
 SystemStatus RunOutput::LinkPrivately(std::string& private_name) {
   SystemStatus linked;
   for (int attempt = 1; attempt <= kNameTries; ++attempt) {
-    private_name = OwnName(directory_, attempt);
-    RegisterOwnedName(private_name);
-    linked = file_system_.LinkOpenFile(handle_.fd(), private_name);
+    private_name = OwnName(attempt);
+    RegisterOwnedName(folder_.fd(), private_name);
+    linked = file_system_.LinkOpenFile(handle_.fd(), folder_.fd(), private_name);
     if (linked.ok()) return linked;
     ClearOwnedName();
     if (linked.error != EEXIST) break;
@@ -270,8 +283,8 @@ SystemStatus RunOutput::LinkPrivately(std::string& private_name) {
   return linked;
 }
 
-void RunOutput::Forget(const std::string& path) {
-  file_system_.Unlink(path);
+void RunOutput::Forget(const std::string& name) {
+  file_system_.UnlinkIn(folder_.fd(), name);
   ClearOwnedName();
 }
 

@@ -43,9 +43,9 @@ class RunOutput {
   enum class State { kNone, kWriting, kComplete, kDone };
   enum class Kind { kUnnamed, kHidden, kInPlace };
 
-  // A new file under a hidden name of this run's own in `directory`; the name is kept in
+  // A new file under a hidden name of this run's own in the folder; the name is kept in
   // `hidden_` and registered for the signal handlers.
-  SystemResult<int> CreateHidden(const std::string& directory);
+  SystemResult<int> CreateHidden();
   // Gives the unnamed output a private name next to its target, in `private_name`.
   SystemStatus LinkPrivately(std::string& private_name);
   /// Once the output's descriptor is closed (`closed` says how), its own name takes the
@@ -58,18 +58,20 @@ class RunOutput {
   void Flush();
   // Deletes the partly written earlier file, or empties it where the folder refuses that.
   void DiscardInPlace();
-  // Takes away `path`, a name of this run's own, quietly.
-  void Forget(const std::string& path);
+  // Takes away `name`, a name of this run's own in the folder, quietly.
+  void Forget(const std::string& name);
   // The complete output takes its name.
   void Name();
 
   FileSystem& file_system_;
   FileHandle handle_;
   Kind kind_ = Kind::kUnnamed;
-  std::string directory_;  // the folder of the output
-  std::string target_;     // the path it takes, or has (in place)
-  std::string hidden_;     // its hidden name, for Kind::kHidden
-  bool earlier_ = false;   // an earlier file stood under the target when the output opened
+  FileHandle folder_;               // the run's working folder, held from the start
+  FileIdentity folder_identity_;
+  int folder_error_ = 0;            // why it could not be held
+  std::string target_;              // the name it takes in the folder, or has (in place)
+  std::string hidden_;              // its hidden name, for Kind::kHidden
+  bool earlier_ = false;            // an earlier file stood under the target when it opened
   State state_ = State::kNone;
 };
 

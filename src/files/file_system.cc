@@ -223,31 +223,46 @@ SystemResult<std::uint64_t> PosixFileSystem::FreeSpace(const std::string& direct
                    static_cast<std::uint64_t>(info.f_frsize));
 }
 
-SystemResult<int> PosixFileSystem::CreateUnnamed(const std::string& directory) {
+SystemResult<HeldFolder> PosixFileSystem::OpenFolder(const std::string& path) {
+  const int fd =
+      RetryOnInterrupt([&] { return open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC); });
+  if (fd == -1) return Failed<HeldFolder>(errno);
+  struct stat info {};
+  if (RetryOnInterrupt([&] { return fstat(fd, &info); }) == -1) {
+    const int error = errno;
+    close(fd);
+    return Failed<HeldFolder>(error);
+  }
+  return Succeeded(HeldFolder{fd, {static_cast<std::uint64_t>(info.st_dev),
+                                   static_cast<std::uint64_t>(info.st_ino)}});
+}
+
+SystemResult<int> PosixFileSystem::CreateUnnamed(int folder) {
   const int fd = RetryOnInterrupt(
-      [&] { return open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666); });
+      [&] { return openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666); });
   if (fd == -1) return Failed<int>(errno);
   return Succeeded(fd);
 }
 
-SystemResult<int> PosixFileSystem::CreateOpen(const std::string& path) {
-  const int fd = RetryOnInterrupt(
-      [&] { return open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666); });
+SystemResult<int> PosixFileSystem::CreateOpen(int folder, const std::string& name) {
+  const int fd = RetryOnInterrupt([&] {
+    return openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+  });
   if (fd == -1) return Failed<int>(errno);
   return Succeeded(fd);
 }
 
-SystemResult<int> PosixFileSystem::OpenWriteNoFollow(const std::string& path) {
+SystemResult<int> PosixFileSystem::OpenWriteNoFollow(int folder, const std::string& name) {
   const int fd = RetryOnInterrupt(
-      [&] { return open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY); });
+      [&] { return openat(folder, name.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY); });
   if (fd == -1) return Failed<int>(errno);
   return Succeeded(fd);
 }
 
-SystemStatus PosixFileSystem::LinkOpenFile(int fd, const std::string& path) {
+SystemStatus PosixFileSystem::LinkOpenFile(int fd, int folder, const std::string& name) {
   // AT_EMPTY_PATH needs a privilege that an ordinary user may lack; /proc does the same for
   // anyone where it is mounted.
-  if (RetryOnInterrupt([&] { return linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH); }) ==
+  if (RetryOnInterrupt([&] { return linkat(fd, "", folder, name.c_str(), AT_EMPTY_PATH); }) ==
       0) {
     return {};
   }
@@ -255,11 +270,16 @@ SystemStatus PosixFileSystem::LinkOpenFile(int fd, const std::string& path) {
   char proc_path[32];
   std::snprintf(proc_path, sizeof proc_path, "/proc/self/fd/%d", fd);
   return StatusOf(RetryOnInterrupt(
-      [&] { return linkat(AT_FDCWD, proc_path, AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW); }));
+      [&] { return linkat(AT_FDCWD, proc_path, folder, name.c_str(), AT_SYMLINK_FOLLOW); }));
 }
 
-SystemStatus PosixFileSystem::Rename(const std::string& from, const std::string& to) {
-  return StatusOf(RetryOnInterrupt([&] { return rename(from.c_str(), to.c_str()); }));
+SystemStatus PosixFileSystem::Rename(int folder, const std::string& from, const std::string& to) {
+  return StatusOf(
+      RetryOnInterrupt([&] { return renameat(folder, from.c_str(), folder, to.c_str()); }));
+}
+
+SystemStatus PosixFileSystem::UnlinkIn(int folder, const std::string& name) {
+  return StatusOf(RetryOnInterrupt([&] { return unlinkat(folder, name.c_str(), 0); }));
 }
 
 SystemStatus PosixFileSystem::FlushData(int fd) {
@@ -274,9 +294,12 @@ SystemResult<std::uint64_t> PosixFileSystem::LinkCount(int fd) {
   return Succeeded(static_cast<std::uint64_t>(info.st_nlink));
 }
 
-bool PosixFileSystem::IsOwnRegularFile(const std::string& path) {
+bool PosixFileSystem::IsOwnRegularFile(int folder, const std::string& name) {
   struct stat info {};
-  if (RetryOnInterrupt([&] { return lstat(path.c_str(), &info); }) == -1) return false;
+  if (RetryOnInterrupt([&] { return fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW); }) ==
+      -1) {
+    return false;
+  }
   return S_ISREG(info.st_mode) && info.st_uid == geteuid();
 }
 

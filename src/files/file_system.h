@@ -71,6 +71,12 @@ struct DirectoryListing {
   std::vector<std::string> names;  // in no particular order, "." and ".." left out
 };
 
+/// A folder held open, and which folder it is.
+struct HeldFolder {
+  int fd = -1;
+  FileIdentity identity;
+};
+
 /// The access an open file is granted.
 enum class Access { kReadWrite, kWriteOnly, kReadOnly };
 
@@ -109,22 +115,29 @@ class FileSystem {
   /// The bytes an unprivileged user may still fill on the file system holding `directory`.
   virtual SystemResult<std::uint64_t> FreeSpace(const std::string& directory) = 0;
 
-  // The output of a repair: a file that has no name until it is complete.
+  // The output of a repair: a file that has no name until it is complete. Its folder is held
+  // by a descriptor, and every call names an entry of it: a folder renamed and made again
+  // under its old path meanwhile is not the one written.
 
-  /// A new file of `directory` that has no name (O_TMPFILE), open for writing, mode 0666 less
+  /// A descriptor that holds the folder `path` (O_PATH: it needs no right to read it), and the
+  /// folder's identity.
+  virtual SystemResult<HeldFolder> OpenFolder(const std::string& path) = 0;
+  /// A new file of the folder that has no name (O_TMPFILE), open for writing, mode 0666 less
   /// the umask; it goes with its last descriptor. EOPNOTSUPP, EISDIR or EINVAL where the file
   /// system cannot make one.
-  virtual SystemResult<int> CreateUnnamed(const std::string& directory) = 0;
-  /// Creates `path`, which must not exist yet (no link is followed), and keeps it open for
-  /// writing; mode 0666 less the umask.
-  virtual SystemResult<int> CreateOpen(const std::string& path) = 0;
-  /// Opens an existing file for writing only, refusing (ELOOP) a symbolic link.
-  virtual SystemResult<int> OpenWriteNoFollow(const std::string& path) = 0;
-  /// Gives the open file `fd` the name `path`, which must not exist yet.
-  virtual SystemStatus LinkOpenFile(int fd, const std::string& path) = 0;
-  /// Moves the entry `from` to `to` in one step, replacing what `to` names (a link itself,
-  /// never its target).
-  virtual SystemStatus Rename(const std::string& from, const std::string& to) = 0;
+  virtual SystemResult<int> CreateUnnamed(int folder) = 0;
+  /// Creates `name` in the folder, which must not exist yet (no link is followed), and keeps
+  /// it open for writing; mode 0666 less the umask.
+  virtual SystemResult<int> CreateOpen(int folder, const std::string& name) = 0;
+  /// Opens an existing file of the folder for writing only, refusing (ELOOP) a symbolic link.
+  virtual SystemResult<int> OpenWriteNoFollow(int folder, const std::string& name) = 0;
+  /// Gives the open file `fd` the name `name` in the folder, which must not exist yet.
+  virtual SystemStatus LinkOpenFile(int fd, int folder, const std::string& name) = 0;
+  /// Moves the folder's entry `from` to `to` in one step, replacing what `to` names (a link
+  /// itself, never its target).
+  virtual SystemStatus Rename(int folder, const std::string& from, const std::string& to) = 0;
+  /// Removes the folder's entry `name`, a file.
+  virtual SystemStatus UnlinkIn(int folder, const std::string& name) = 0;
   /// Writes the file's data through to the disk (fdatasync).
   virtual SystemStatus FlushData(int fd) = 0;
   /// How many names the open file has.
@@ -132,8 +145,8 @@ class FileSystem {
 
   // What a run that was killed may have left.
 
-  /// `path` itself (no link followed) is a regular file of the running user.
-  virtual bool IsOwnRegularFile(const std::string& path) = 0;
+  /// The folder's entry `name` itself (no link followed) is a regular file of the running user.
+  virtual bool IsOwnRegularFile(int folder, const std::string& name) = 0;
   /// No process `pid` runs any more.
   virtual bool ProcessGone(int pid) = 0;
 };
@@ -156,14 +169,16 @@ class PosixFileSystem : public FileSystem {
   SystemStatus Close(int fd) override;
   SystemStatus Unlink(const std::string& path) override;
   SystemResult<std::uint64_t> FreeSpace(const std::string& directory) override;
-  SystemResult<int> CreateUnnamed(const std::string& directory) override;
-  SystemResult<int> CreateOpen(const std::string& path) override;
-  SystemResult<int> OpenWriteNoFollow(const std::string& path) override;
-  SystemStatus LinkOpenFile(int fd, const std::string& path) override;
-  SystemStatus Rename(const std::string& from, const std::string& to) override;
+  SystemResult<HeldFolder> OpenFolder(const std::string& path) override;
+  SystemResult<int> CreateUnnamed(int folder) override;
+  SystemResult<int> CreateOpen(int folder, const std::string& name) override;
+  SystemResult<int> OpenWriteNoFollow(int folder, const std::string& name) override;
+  SystemStatus LinkOpenFile(int fd, int folder, const std::string& name) override;
+  SystemStatus Rename(int folder, const std::string& from, const std::string& to) override;
+  SystemStatus UnlinkIn(int folder, const std::string& name) override;
   SystemStatus FlushData(int fd) override;
   SystemResult<std::uint64_t> LinkCount(int fd) override;
-  bool IsOwnRegularFile(const std::string& path) override;
+  bool IsOwnRegularFile(int folder, const std::string& name) override;
   bool ProcessGone(int pid) override;
 };
 

@@ -291,6 +291,42 @@ TEST(RunOutputTest, TheHiddenNamesOfDeadRunsAreRemovedByARunThatWrites) {
   }
 }
 
+// The working folder is held from the start: renamed during the run, with a new folder made
+// under its old path, it still receives the output, and the new one nothing.
+TEST(RunOutputTest, TheOutputGoesToTheFolderTheRunStartedIn) {
+  struct Case {
+    const char* what;
+    Call after;  // the folder is moved right after the first call of this kind
+    int exit_code;
+  };
+  const Case kCases[] = {
+      {"moved during the copy", Call::kWriteAt, kExitSuccess},
+      // Before the output was looked for: the folder found under the path is the new one.
+      {"moved before the output was looked for", Call::kIdentity, kExitFailure},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    FakeFileSystem file_system;
+    file_system.AddDirectory("/work");
+    file_system.SetWorkingDirectory("/work");
+    file_system.AddFile("/work/FONTS.sit", Input());
+    file_system.AfterCall(c.after, 1, [&] {
+      file_system.MoveEntry("/work", "/moved");
+      file_system.AddDirectory("/work");
+    });
+    const Ending run = RunProgram(file_system);
+    EXPECT_EQ(run.exit_code, c.exit_code) << run.screen;
+    EXPECT_EQ(file_system.NamesIn("/work"), std::vector<std::string>{}) << "the new folder";
+    if (c.exit_code == kExitSuccess) {
+      EXPECT_TRUE(file_system.Contents("/moved/fixed.sit") == RepairedBytes(Input()));
+    } else {
+      EXPECT_TRUE(run.failure_screen) << run.screen;
+      EXPECT_EQ(file_system.NamesIn("/moved"), std::vector<std::string>{"FONTS.sit"});
+    }
+    EXPECT_EQ(file_system.open_descriptors(), 0);
+  }
+}
+
 TEST(RunOutputTest, ALinkPlantedAsFixedSitIsReplacedNotFollowed) {
   for (const char* target : {"/elsewhere/victim", "../elsewhere/victim"}) {
     SCOPED_TRACE(target);
@@ -468,7 +504,8 @@ class RunOutputDeathTest : public testing::TempDirTest {
  protected:
   // Repairs FONTS on a fake disk laid over the test's folder, with no unnamed files there, and
   // raises `signal_number` right after the `nth` call of `call`. Every name the fake gives
-  // the output is made on the real disk too, where the handler removes it.
+  // the output is made on the real disk too, where the handler removes it through the real
+  // folder the fake holds.
   [[noreturn]] void RepairUntilSignal(Call call, int nth, int signal_number, bool unnamed) {
     InstallSignalHandlers();
     FakeFileSystem file_system;
@@ -476,6 +513,7 @@ class RunOutputDeathTest : public testing::TempDirTest {
     file_system.AddFile(dir_ / "FONTS.sit", Input());
     file_system.AddFile(dir_ / "fixed.sit", kEarlierOutput);
     file_system.set_unnamed_files(unnamed);
+    file_system.set_real_folders(true);
     const auto mirror = [&file_system, this] {
       const std::string& path = file_system.calls().back().path;
       if (file_system.calls().back().error == 0) {

@@ -132,6 +132,7 @@ enum class Step {
   kBinaryOpen,
   kCopy,
   kEnd,     // the end step, after the title screen, closes both files
+  kLettingGo,  // the folder of the output, held from the start, is let go: nothing hangs on it
   kNaming,  // the complete output takes its name before the title screen: link, close, rename
 };
 
@@ -168,6 +169,7 @@ int ExpectedNumber(Step step, Call call, int error, bool earlier_output) {
       {Step::kCopy, 61, 57, 75, 75},
       {Step::kEnd, 61, 57, 75, 75},
       {Step::kNaming, 61, 57, 75, 75},
+      {Step::kLettingGo, kNarrowed, kNarrowed, kNarrowed, kNarrowed},
   };
   for (const Row& row : kTable) {
     if (row.step != step) continue;
@@ -205,6 +207,7 @@ std::optional<ErrorSite> SiteOf(Step step) {
     case Step::kNaming:
       return ErrorSite::kTransfer;
     case Step::kWorkingDirectory:
+    case Step::kLettingGo:
       return std::nullopt;
   }
   return std::nullopt;
@@ -217,6 +220,7 @@ bool IsQuestion(Call call) { return call == Call::kDescribe || call == Call::kWr
 std::vector<Step> StepsOf(const std::vector<CallRecord>& calls) {
   std::vector<Step> steps(calls.size(), Step::kCopy);
   std::optional<Step> last_open;  // for the Identity that follows it
+  std::string folder;             // the one held for the output
   bool copied = false;
   for (std::size_t i = 0; i < calls.size(); ++i) {
     const CallRecord& call = calls[i];
@@ -234,6 +238,11 @@ std::vector<Step> StepsOf(const std::vector<CallRecord>& calls) {
       case Call::kLinkCount:
         steps[i] = Step::kOutputOpen;
         break;
+      case Call::kOpenFolder:
+        // Held from the start, and a failure to hold it is the output's.
+        folder = call.path;
+        steps[i] = Step::kOutputOpen;
+        break;
       case Call::kLinkOpenFile:
       case Call::kRename:
       case Call::kFlushData:
@@ -248,7 +257,8 @@ std::vector<Step> StepsOf(const std::vector<CallRecord>& calls) {
         break;
       case Call::kClose:
         // The output's own descriptor is closed as it takes its name.
-        steps[i] = !copied                   ? Step::kOutputClose
+        steps[i] = call.path == folder       ? Step::kLettingGo
+                   : !copied                 ? Step::kOutputClose
                    : call.path == kInputPath ? Step::kEnd
                                              : Step::kNaming;
         break;
@@ -324,8 +334,9 @@ int ServicesFailure(const Walk& walk, Call call, int nth, int error) {
   try {
     if (walk.tail.empty()) ListFiles("*.sit", drive, output);
     RepairArchive(walk.tail.empty() ? "fonts" : walk.tail, files, run_output);
-    files.CloseFile({});
+    // As the program does it: named before the end step closes the files.
     run_output.Finish();
+    files.CloseFile({});
   } catch (const Failure& failure) {
     return failure.number();
   }
@@ -441,7 +452,8 @@ TEST(FailureScreenCleanUp, AFailureWhileRemovingTheOutputEndsInTheReport) {
     file_system.AfterCall(Call::kReadAt, 2, [&] {
       const int next = file_system.CallCount(c.call) + 1;
       file_system.FailCall(c.call, next, c.error, kEveryTime);
-      file_system.AfterCall(c.call, next + 2, [] {
+      // The input, the output and the output's folder: three closes at the most.
+      file_system.AfterCall(c.call, next + 3, [] {
         throw std::logic_error("the failure screen's clean-up runs again and again");
       });
     });

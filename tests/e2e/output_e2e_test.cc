@@ -226,6 +226,29 @@ TEST(OutputE2e, AFixedSitLinkToAFileOutsideIsReplacedNotFollowed) {
   EXPECT_TRUE(ReadBytes(dir / "fixed.sit") == RepairedBytes(input));
 }
 
+// The run's folder renamed while it runs, and a new one made under the old path: the output
+// goes to the folder the run started in, and the new one receives nothing.
+TEST(OutputE2e, AFolderMovedDuringTheRunStillReceivesTheOutput) {
+#if !KELMAR_PAUSE_POINTS
+  GTEST_SKIP() << kNoPausePoints;
+#endif
+  TempDir dir;
+  const std::string work = dir / "WORK";
+  fs::create_directory(work);
+  const std::string input = PatternBytes(300'000);
+  WriteBytes(work + "/GOOD.SIT", input);
+  setenv("KELMAR_PAUSE_AT", "naming", 1);
+  const pid_t pid = StartWithoutTerminal({"good"}, work);
+  unsetenv("KELMAR_PAUSE_AT");
+  ASSERT_TRUE(WaitForStop(pid)) << "the run ended before it named its output";
+  fs::rename(work, dir / "MOVED");
+  fs::create_directory(work);
+  kill(pid, SIGCONT);
+  EXPECT_EQ(WaitForExit(pid).code, 0);
+  EXPECT_TRUE(ReadBytes(dir / "MOVED/fixed.sit") == RepairedBytes(input));
+  EXPECT_TRUE(fs::is_empty(work)) << "the folder made under the old path";
+}
+
 // In a sticky shared folder another user's fixed.sit, a link or a file, may not be replaced by
 // this user: the run fails, what stands there and a link's target are untouched, and no name
 // of the run is left there.

@@ -455,7 +455,7 @@ TEST(DosDrive, AWorkingDirectoryRenamedAwayHasNoDosForm) {
   file_system.SetWorkingDirectory("/work/Long Name");
   // Renamed once its path is known, before its parent is listed.
   file_system.AfterCall(testing::Call::kWorkingDirectory, 1, [&] {
-    ASSERT_TRUE(file_system.Rename("/work/Long Name", "/work/Other Name").ok());
+    file_system.MoveEntry("/work/Long Name", "/work/Other Name");
   });
   const DosDrive drive(file_system);
   EXPECT_EQ(drive.CurrentDirectory('C'), std::nullopt);

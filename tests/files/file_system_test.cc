@@ -156,8 +156,12 @@ TEST_F(FileSystemTest, ReportsErrnoOfFailedCalls) {
   EXPECT_EQ(file_system.FreeSpace(dir_ / "missing").error, ENOENT);
   // A write that would follow a link is refused.
   std::filesystem::create_symlink("plain", dir_ / "link");
-  EXPECT_EQ(file_system.OpenWriteNoFollow(dir_ / "link").error, ELOOP);
-  EXPECT_EQ(file_system.OpenWriteNoFollow(dir_ / "missing").error, ENOENT);
+  const SystemResult<HeldFolder> folder = file_system.OpenFolder(dir_.path());
+  ASSERT_TRUE(folder.ok());
+  const FileHandle held(file_system, folder.value.fd);
+  EXPECT_EQ(file_system.OpenWriteNoFollow(held.fd(), "link").error, ELOOP);
+  EXPECT_EQ(file_system.OpenWriteNoFollow(held.fd(), "missing").error, ENOENT);
+  EXPECT_EQ(file_system.OpenFolder(dir_ / "plain").error, ENOTDIR);
 
   const SystemResult<int> opened = file_system.Open(dir_ / "plain", Access::kReadOnly);
   ASSERT_TRUE(opened.ok());
