@@ -166,6 +166,14 @@ std::optional<std::string> DosDrive::WorkOutDosPath(const std::string& linux_pat
       // never pays it, however large the parent.
       Listings listings;
       const SystemResult<DosDirectory*> directory = Listed(parent, listings);
+      if (!directory.ok() && (directory.error == EACCES || directory.error == EPERM)) {
+        // A parent that may be passed through but not read (0711, as homes often are): the
+        // part is known from the path, and stands as if alone in its directory.
+        const AliasStem stem = AliasStemOf(component);
+        dos_path += short_name.empty() ? MakeAlias(stem.base, stem.extension, 1) : short_name;
+        parent = JoinPath(parent, component);
+        continue;
+      }
       if (!directory.ok()) return std::nullopt;
       const std::optional<std::string> name = directory.value->DosNameOf(component);
       if (!name) return std::nullopt;

@@ -3,6 +3,7 @@
 
 #include <signal.h>
 #include <stdlib.h>
+#include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -247,6 +248,37 @@ TEST(OutputE2e, AFolderMovedDuringTheRunStillReceivesTheOutput) {
   EXPECT_EQ(WaitForExit(pid).code, 0);
   EXPECT_TRUE(ReadBytes(dir / "MOVED/fixed.sit") == RepairedBytes(input));
   EXPECT_TRUE(fs::is_empty(work)) << "the folder made under the old path";
+}
+
+// Below a home of mode 0711, which its user may pass through but not list, the listing names
+// the folder by the DOS form of its own name, and the typed answer is repaired.
+TEST(OutputE2e, AnInteractiveRunBelowAFolderThatCannotBeListedWorks) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run as another user";
+  TempDir dir;
+  ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+  const std::string home = dir / "HOME";
+  fs::create_directory(home);
+  ASSERT_EQ(chmod(home.c_str(), 0711), 0);
+  const std::string work = home + "/Font Folder";
+  fs::create_directory(work);
+  ASSERT_EQ(chown(work.c_str(), kUnprivilegedId, kUnprivilegedId), 0);
+  const std::string input = PatternBytes(9000);
+  WriteBytes(work + "/FONTS.SIT", input);
+  PtyOptions options = InDirectory(work);
+  options.in_child = [] {
+    if (setgroups(0, nullptr) != 0 || setgid(kUnprivilegedId) != 0 ||
+        setuid(kUnprivilegedId) != 0) {
+      _exit(125);
+    }
+  };
+  PtySession session(options);
+  ASSERT_TRUE(session.WaitUntil([&] { return RowWith(session, kPrompt) != 0; }))
+      << session.Dump();
+  EXPECT_NE(RowWith(session, "\\HOME\\FONTFO~1"), 0) << session.Dump();
+  session.Send("fonts\r");
+  ExpectEnded(session, 0);
+  ExpectTitleScreen(session);
+  EXPECT_TRUE(ReadBytes(work + "/fixed.sit") == RepairedBytes(input));
 }
 
 // In a sticky shared folder another user's fixed.sit, a link or a file, may not be replaced by
