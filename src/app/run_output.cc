@@ -104,6 +104,12 @@ void RunOutput::Open(FileTable& files, std::string_view name, int number) {
   kind_ = Kind::kUnnamed;
   RemoveNamesOfDeadRuns(place.hidden_names);
   SystemResult<int> created = file_system_.CreateUnnamed(folder_.fd());
+  // One that could never be named is no output: the hidden name from the start, rather than
+  // a whole repair thrown away at the end.
+  if (created.ok() && !file_system_.CanNameUnnamed(created.value)) {
+    file_system_.Close(created.value);
+    created = Failed<int>(EOPNOTSUPP);
+  }
   // A file system that cannot make an unnamed file.
   if (!created.ok() && IsOneOf(created.error, {EOPNOTSUPP, EISDIR, EINVAL})) {
     kind_ = Kind::kHidden;

@@ -1,6 +1,8 @@
 #include "files/file_system.h"
 
 #include <dirent.h>
+#include <linux/capability.h>
+#include <sys/syscall.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -257,6 +259,18 @@ SystemResult<int> PosixFileSystem::OpenWriteNoFollow(int folder, const std::stri
       [&] { return openat(folder, name.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY); });
   if (fd == -1) return Failed<int>(errno);
   return Succeeded(fd);
+}
+
+bool PosixFileSystem::CanNameUnnamed(int fd) {
+  char proc_path[32];
+  std::snprintf(proc_path, sizeof proc_path, "/proc/self/fd/%d", fd);
+  struct stat info {};
+  if (RetryOnInterrupt([&] { return stat(proc_path, &info); }) == 0) return true;
+  // No /proc: only the privilege to link by descriptor is left.
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+  if (syscall(SYS_capget, &header, data) != 0) return false;
+  return (data[CAP_DAC_READ_SEARCH / 32].effective & (1u << (CAP_DAC_READ_SEARCH % 32))) != 0;
 }
 
 SystemStatus PosixFileSystem::LinkOpenFile(int fd, int folder, const std::string& name) {

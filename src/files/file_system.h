@@ -131,6 +131,9 @@ class FileSystem {
   virtual SystemResult<int> CreateOpen(int folder, const std::string& name) = 0;
   /// Opens an existing file of the folder for writing only, refusing (ELOOP) a symbolic link.
   virtual SystemResult<int> OpenWriteNoFollow(int folder, const std::string& name) = 0;
+  /// Whether LinkOpenFile can give the unnamed file `fd` a name at all: by descriptor, which
+  /// needs a privilege, or through /proc. False on a system that allows neither.
+  virtual bool CanNameUnnamed(int fd) = 0;
   /// Gives the open file `fd` the name `name` in the folder, which must not exist yet.
   virtual SystemStatus LinkOpenFile(int fd, int folder, const std::string& name) = 0;
   /// Moves the folder's entry `from` to `to` in one step, replacing what `to` names (a link
@@ -173,6 +176,7 @@ class PosixFileSystem : public FileSystem {
   SystemResult<int> CreateUnnamed(int folder) override;
   SystemResult<int> CreateOpen(int folder, const std::string& name) override;
   SystemResult<int> OpenWriteNoFollow(int folder, const std::string& name) override;
+  bool CanNameUnnamed(int fd) override;
   SystemStatus LinkOpenFile(int fd, int folder, const std::string& name) override;
   SystemStatus Rename(int folder, const std::string& from, const std::string& to) override;
   SystemStatus UnlinkIn(int folder, const std::string& name) override;

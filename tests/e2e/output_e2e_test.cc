@@ -4,6 +4,8 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <grp.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -279,6 +281,43 @@ TEST(OutputE2e, AnInteractiveRunBelowAFolderThatCannotBeListedWorks) {
   ExpectEnded(session, 0);
   ExpectTitleScreen(session);
   EXPECT_TRUE(ReadBytes(work + "/fixed.sit") == RepairedBytes(input));
+}
+
+// Where the unnamed output could be linked neither by descriptor (no privilege) nor through
+// /proc (its descriptors not there), the run knows it before the copy and writes under a hidden name from
+// the start: the repair is kept, not thrown away at the end.
+TEST(OutputE2e, WithNoWayToLinkTheUnnamedFileTheRepairIsStillMade) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to hide /proc and run as another user";
+  TempDir dir;
+  ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+  const std::string input = PatternBytes(9000);
+  WriteBytes(dir / "GOOD.SIT", input);
+  WriteBytes(dir / "fixed.sit", kEarlier);
+  const std::string program = ProgramPath();
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    // Its own mounts, with an empty folder over its descriptors in /proc (the rest of /proc
+    // stays, for the sanitizers), then no privilege at all.
+    const std::string descriptors = "/proc/" + std::to_string(getpid()) + "/fd";
+    if (unshare(CLONE_NEWNS) != 0 ||
+        mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount("tmpfs", descriptors.c_str(), "tmpfs", 0, nullptr) != 0) {
+      _exit(124);
+    }
+    if (setgroups(0, nullptr) != 0 || setgid(kUnprivilegedId) != 0 ||
+        setuid(kUnprivilegedId) != 0 || chdir(dir.path().c_str()) != 0) {
+      _exit(125);
+    }
+    setsid();
+    execl(program.c_str(), program.c_str(), "good", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  const ExitStatus status = WaitForExit(pid);
+  if (status.code == 124) GTEST_SKIP() << "cannot hide /proc here";
+  EXPECT_EQ(status.code, 0);
+  EXPECT_TRUE(ReadBytes(dir / "fixed.sit") == RepairedBytes(input));
+  EXPECT_EQ(NamesIn(dir.path()), (std::vector<std::string>{"GOOD.SIT", "fixed.sit"}));
 }
 
 // In a sticky shared folder another user's fixed.sit, a link or a file, may not be replaced by

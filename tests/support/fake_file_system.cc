@@ -706,10 +706,15 @@ SystemResult<int> FakeFileSystem::OpenWriteNoFollow(int folder, const std::strin
   });
 }
 
+bool FakeFileSystem::CanNameUnnamed(int fd) {
+  return descriptors_.count(fd) != 0 && unnamed_linkable_;
+}
+
 SystemStatus FakeFileSystem::LinkOpenFile(int fd, int folder, const std::string& name) {
   return Perform<SystemStatus>(Call::kLinkOpenFile, PathIn(folder, name), {}, [&] {
     const auto descriptor = descriptors_.find(fd);
     if (descriptor == descriptors_.end()) return SystemStatus{EBADF};
+    if (!unnamed_linkable_) return SystemStatus{ENOENT};
     const Found found = InFolder(folder, name);
     if (found.node != nullptr) return SystemStatus{EEXIST};
     if (found.parent == nullptr) return SystemStatus{found.error};

@@ -95,6 +95,9 @@ class FakeFileSystem : public FileSystem {
   /// OpenFolder holds the real folder of the same path as well, under the descriptor number
   /// it gives: code that reaches the disk itself by that number (a signal handler) finds it.
   void set_real_folders(bool real) { real_folders_ = real; }
+  /// As if unnamed files could be made but never linked (no /proc, no privilege): CanNameUnnamed
+  /// says so, and LinkOpenFile of one gives ENOENT.
+  void set_unnamed_linkable(bool linkable) { unnamed_linkable_ = linkable; }
   /// As if the file system could not make unnamed files: CreateUnnamed gives EOPNOTSUPP.
   void set_unnamed_files(bool kept) { unnamed_files_ = kept; }
 
@@ -146,6 +149,7 @@ class FakeFileSystem : public FileSystem {
   SystemResult<int> CreateUnnamed(int folder) override;
   SystemResult<int> CreateOpen(int folder, const std::string& name) override;
   SystemResult<int> OpenWriteNoFollow(int folder, const std::string& name) override;
+  bool CanNameUnnamed(int fd) override;
   SystemStatus LinkOpenFile(int fd, int folder, const std::string& name) override;
   SystemStatus Rename(int folder, const std::string& from, const std::string& to) override;
   SystemStatus UnlinkIn(int folder, const std::string& name) override;
@@ -197,6 +201,7 @@ class FakeFileSystem : public FileSystem {
   bool birth_times_kept_ = true;
   bool unnamed_files_ = true;
   bool real_folders_ = false;
+  bool unnamed_linkable_ = true;
   std::uint64_t next_inode_ = 2;
   std::int64_t next_birth_ = 1'000'000'000;
   std::map<int, Descriptor> descriptors_;
