@@ -75,8 +75,9 @@ pid_t StartPausedBeforeTheRename(const TempDir& dir) {
 [[maybe_unused]] constexpr char kNoPausePoints[] = "needs a build with KELMAR_PAUSE_POINTS";
 
 // Whatever the moment of the kill, fixed.sit is the earlier file or the whole repair, and the
-// only entry a kill may add is the run's private name holding the whole repair, while
-// fixed.sit is still the earlier file.
+// only entries kills may add are the private names of killed runs, each holding the whole
+// repair, beside the earlier file; the next run that writes clears them, so one clean run at
+// the end leaves the folder as it was, with the repair.
 TEST(OutputE2e, KilledAtRandomPointsTheRunLeavesTheEarlierFileAndNoNewEntry) {
   TempDir dir;
   const std::string input = dir / "HUGE.SIT";
@@ -94,10 +95,12 @@ TEST(OutputE2e, KilledAtRandomPointsTheRunLeavesTheEarlierFileAndNoNewEntry) {
   std::mt19937 random(20261224);
   std::uniform_int_distribution<long> when(0, whole.count());
   const std::vector<std::string> names = NamesIn(dir.path());
-  for (int i = 0; i < 40; ++i) {
+  std::vector<std::string> killed_runs_names;
+  for (int i = 0; i < 60; ++i) {
     SCOPED_TRACE(i);
     WriteBytes(output, kEarlier);
     const pid_t pid = StartWithoutTerminal({"huge"}, dir.path());
+    killed_runs_names.push_back(PrivateName(pid));
     std::this_thread::sleep_for(std::chrono::microseconds(when(random)));
     kill(pid, SIGKILL);
     const ExitStatus status = WaitForExit(pid);
@@ -108,14 +111,20 @@ TEST(OutputE2e, KilledAtRandomPointsTheRunLeavesTheEarlierFileAndNoNewEntry) {
       EXPECT_FALSE(earlier) << "a success keeps its repair";
     }
     const std::vector<std::string> added = NewNames(NamesIn(dir.path()), names);
-    for (const std::string& name : added) {
-      EXPECT_EQ(name, PrivateName(pid));
-      EXPECT_TRUE(earlier) << "a private name left beside the new fixed.sit";
-      EXPECT_TRUE(IsRepairOf(dir / name, input)) << name << " holds a part";
-      fs::remove(dir / name);
+    // A run that named its output cleared every dead run's name before.
+    if (!earlier) {
+      EXPECT_EQ(added, std::vector<std::string>{});
     }
-    EXPECT_LE(added.size(), 1u);
+    for (const std::string& name : added) {
+      EXPECT_NE(std::find(killed_runs_names.begin(), killed_runs_names.end(), name),
+                killed_runs_names.end())
+          << name << " is no killed run's private name";
+      EXPECT_TRUE(IsRepairOf(dir / name, input)) << name << " holds a part";
+    }
   }
+  ASSERT_EQ(RunWithoutTerminal({"huge"}, dir.path(), {}).code, 0);
+  EXPECT_TRUE(IsRepairOf(output, input));
+  EXPECT_EQ(NamesIn(dir.path()), names) << "no hidden name left after one clean run";
 }
 
 // Killed in the one window no call can close, between the link to its private name and the
