@@ -21,10 +21,13 @@ class RunOutput {
   RunOutput(const RunOutput&) = delete;
   RunOutput& operator=(const RunOutput&) = delete;
 
-  /// Opens the output `name` under `number` in binary mode, after the checks of an output-mode
-  /// open (55 for a file that is open already). It is an unnamed file (O_TMPFILE); where the
-  /// file system makes none, a hidden name of the run's own; where the folder takes no new
-  /// file, the earlier file itself, emptied, never through a link. Failures as output mode.
+  /// Opens the output `name`, a file of the run's working folder, under `number` in binary
+  /// mode, after the checks of an output-mode open (55 for a file that is open already). It is
+  /// an unnamed file (O_TMPFILE); where the file system makes none, or none that could be
+  /// named, a hidden name of the run's own; where the folder takes no new file, the earlier
+  /// file itself, emptied, never through a link nor under a second name (75). Failures as
+  /// output mode, and 75 when the folder under the run's path is no longer the one it started
+  /// in. First it clears the hidden names that dead runs left in the folder.
   void Open(FileTable& files, std::string_view name, int number);
   /// The conversion has started: there is an output of this run to name or to drop.
   bool started() const { return state_ != State::kNone; }

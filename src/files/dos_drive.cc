@@ -32,6 +32,7 @@ DosDirectory::DosDirectory(FileSystem& file_system, std::string path, DirectoryL
       path_(std::move(path)),
       identity_(listing.directory.identity),
       modified_(listing.directory.modified),
+      size_(listing.directory.size),
       names_(std::move(listing.names),
              [this](const std::string& real) { return Attributes(real).birth; }) {}
 
@@ -129,12 +130,16 @@ void DosDirectory::Restamp() {
   // The change is in the names already; a later one by another program is then seen. (One in
   // the moment between the change and this look is not, as it would not have been a moment
   // earlier.)
-  modified_ = file_system_->Describe(path_).modified;
+  const EntryAttributes now = file_system_->Describe(path_);
+  modified_ = now.modified;
+  size_ = now.size;
 }
 
 bool DosDirectory::StillHolds(const EntryAttributes& now) const {
+  // The change time alone misses a change by another program within the same tick of a
+  // coarse clock; where the size measures the entries, it tells.
   return now.kind == EntryKind::kDirectory && now.identity == identity_ &&
-         now.modified == modified_;
+         now.modified == modified_ && now.size == size_;
 }
 
 DosDrive::WorkingDirectory& DosDrive::Working() const {

@@ -83,6 +83,7 @@ class DosDirectory {
   std::string path_;
   FileIdentity identity_;
   std::int64_t modified_ = 0;  // the directory's change time its names hold for
+  std::uint64_t size_ = 0;     // and its size then
   std::unordered_map<std::string, EntryAttributes> attributes_;  // by real name
   DirectoryNames names_;
 };

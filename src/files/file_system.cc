@@ -73,9 +73,11 @@ void Fill(const struct statx& info, EntryAttributes& attributes) {
                                              : EntryKind::kOther;
   attributes.identity = {makedev(info.stx_dev_major, info.stx_dev_minor), info.stx_ino};
   attributes.modified = Nanoseconds(info.stx_mtime);
+  attributes.size = info.stx_size;
 }
 
-constexpr unsigned kAttributesAsked = STATX_TYPE | STATX_INO | STATX_MTIME | STATX_BTIME;
+constexpr unsigned kAttributesAsked =
+    STATX_TYPE | STATX_INO | STATX_MTIME | STATX_BTIME | STATX_SIZE;
 
 bool IsOneOf(int error, std::initializer_list<int> errors) {
   for (int candidate : errors) {

@@ -63,6 +63,9 @@ struct EntryAttributes {
   /// The last change of its contents, in nanoseconds: for a directory, the last time an
   /// entry was added, removed or renamed.
   std::int64_t modified = 0;
+  /// Its size in bytes: for a directory on some file systems (tmpfs), a measure of its
+  /// entries, which changes when they do even within one tick of a coarse clock.
+  std::uint64_t size = 0;
 };
 
 /// A directory's entries, with what the directory itself is as it was read.

@@ -481,6 +481,26 @@ TEST(DosDrive, APartWhoseParentCannotBeListedTakesTheDosFormOfItsOwnName) {
   EXPECT_EQ(DosDrive(file_system).CurrentDirectory('C'), std::nullopt);
 }
 
+// Another program's change to a listed folder within one tick of a coarse clock leaves its
+// time as it was; the folder's size still tells, and the next operation lists it again.
+TEST(DosDrive, AChangeWithinOneTickOfTheClockIsStillSeen) {
+  testing::FakeFileSystem file_system;
+  file_system.set_coarse_clock(true);
+  file_system.AddFile("/work/FONTS.SIT", "fonts");
+  file_system.AddFile("/work/OTHER.SIT", "other");
+  file_system.SetWorkingDirectory("/work");
+  const DosDrive drive(file_system);
+  Listings first;
+  ASSERT_TRUE(drive.FindDirectory(drive.Resolve("x"), first).ok());
+  ASSERT_TRUE(first.begin()->second->Find("FONTS.SIT").has_value());
+  file_system.MoveEntry("/work/FONTS.SIT", "/elsewhere/FONTS.SIT");
+  Listings next;
+  const SystemResult<DosDirectory*> again = drive.FindDirectory(drive.Resolve("x"), next);
+  ASSERT_TRUE(again.ok());
+  EXPECT_FALSE(again.value->Find("FONTS.SIT").has_value()) << "a stale listing";
+  EXPECT_TRUE(again.value->Find("OTHER.SIT").has_value());
+}
+
 TEST(DosDrive, AWorkingDirectoryRenamedAwayHasNoDosForm) {
   testing::FakeFileSystem file_system;
   file_system.AddDirectory("/work/Long Name");

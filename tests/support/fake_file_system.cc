@@ -442,7 +442,10 @@ EntryAttributes FakeFileSystem::AttributesOf(const Node& node) const {
   if (node.kind == Kind::kFile) attributes.kind = EntryKind::kRegularFile;
   if (node.kind == Kind::kDirectory) attributes.kind = EntryKind::kDirectory;
   attributes.identity = {kDevice, node.inode};
-  attributes.modified = node.modified;
+  // A coarse clock gives a change in the same tick the same time.
+  attributes.modified = coarse_clock_ ? 0 : node.modified;
+  // As tmpfs measures a folder: by its entries.
+  attributes.size = node.kind == Kind::kDirectory ? 20 * node.children.size() : node.contents.size();
   return attributes;
 }
 

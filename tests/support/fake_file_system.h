@@ -98,6 +98,8 @@ class FakeFileSystem : public FileSystem {
   /// As if unnamed files could be made but never linked (no /proc, no privilege): CanNameUnnamed
   /// says so, and LinkOpenFile of one gives ENOENT.
   void set_unnamed_linkable(bool linkable) { unnamed_linkable_ = linkable; }
+  /// As if every change fell in one tick of a coarse clock: folders never change their time.
+  void set_coarse_clock(bool coarse) { coarse_clock_ = coarse; }
   /// As if the file system could not make unnamed files: CreateUnnamed gives EOPNOTSUPP.
   void set_unnamed_files(bool kept) { unnamed_files_ = kept; }
 
@@ -202,6 +204,7 @@ class FakeFileSystem : public FileSystem {
   bool unnamed_files_ = true;
   bool real_folders_ = false;
   bool unnamed_linkable_ = true;
+  bool coarse_clock_ = false;
   std::uint64_t next_inode_ = 2;
   std::int64_t next_birth_ = 1'000'000'000;
   std::map<int, Descriptor> descriptors_;
