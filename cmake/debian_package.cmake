@@ -1,10 +1,11 @@
 # Run by CPack on its staging tree before it packs, to lay the files out as Debian policy asks.
-# - Manual pages and changelogs gzipped, and every other file of the doc folder above 4 kB,
-#   the machine-readable copyright excepted (-9n: no name or time stamp, so the same file
-#   gives the same bytes).
-# - changelog.Debian.gz: the packaging's own entry, for this version, maintainer and day.
-# - No .comment section (the compiler versions) in the program.
-# - A lintian override for the one tag that only an upload to Debian could satisfy.
+# - Manual pages gzipped, and no .comment section (the compiler versions) in the program; in
+#   the RPM too.
+# - Debian's package alone: changelogs gzipped, and every other file of the doc folder above
+#   4 kB, the machine-readable copyright excepted (-9n: no name or time stamp, so the same
+#   file gives the same bytes); changelog.Debian.gz, the packaging's own entry, for this
+#   version, maintainer and day; a lintian override for the one tag that only an upload to
+#   Debian could satisfy.
 function(kelmar_gzip file)
   execute_process(COMMAND gzip -9nf "${file}" RESULT_VARIABLE failed)
   if(failed)
@@ -16,6 +17,19 @@ file(GLOB_RECURSE pages "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/*/share/man/man[1-
 foreach(page IN LISTS pages)
   kelmar_gzip("${page}")
 endforeach()
+
+file(GLOB programs "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/*/bin/*")
+foreach(program IN LISTS programs)
+  execute_process(COMMAND "${CPACK_KELMAR_OBJCOPY}" --remove-section=.comment "${program}"
+                  RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "objcopy --remove-section=.comment ${program} failed")
+  endif()
+endforeach()
+
+if(NOT CPACK_GENERATOR STREQUAL "DEB")
+  return()
+endif()
 
 file(GLOB doc_dirs LIST_DIRECTORIES true "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/*/share/doc/kelmar")
 foreach(doc IN LISTS doc_dirs)
@@ -38,15 +52,6 @@ foreach(doc IN LISTS doc_dirs)
       kelmar_gzip("${file}")
     endif()
   endforeach()
-endforeach()
-
-file(GLOB programs "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/*/bin/*")
-foreach(program IN LISTS programs)
-  execute_process(COMMAND "${CPACK_KELMAR_OBJCOPY}" --remove-section=.comment "${program}"
-                  RESULT_VARIABLE failed)
-  if(failed)
-    message(FATAL_ERROR "objcopy --remove-section=.comment ${program} failed")
-  endif()
 endforeach()
 
 # Lintian asks the first Debian revision to close the bug that announced the package (an ITP).

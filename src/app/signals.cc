@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "app/run_output.h"
+#include "kelmar_platform.h"
 
 namespace kelmar {
 namespace {
@@ -14,8 +15,17 @@ using SignalHandler = void (*)(int);
 // Every signal whose default action ends the process and that comes from
 // outside, not from a fault of the run's own code.
 constexpr int kEndingSignals[] = {
-    SIGTERM,   SIGHUP,  SIGINT,  SIGQUIT, SIGUSR1,   SIGUSR2, SIGALRM,
-    SIGVTALRM, SIGPROF, SIGXCPU, SIGPWR,  SIGSTKFLT, SIGIO,
+    SIGTERM,   SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
+// Not every system has these.
+#if KELMAR_HAVE_SIGPWR
+    SIGPWR,
+#endif
+#if KELMAR_HAVE_SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#if KELMAR_HAVE_SIGIO
+    SIGIO,
+#endif
 };
 // The faults: what the run's own code may cause, and what a debugger or the
 // kernel sends for it.
@@ -29,7 +39,9 @@ const sigset_t& HeldDuringHandlers() {
     sigset_t set;
     sigemptyset(&set);
     for (int s : kEndingSignals) sigaddset(&set, s);
+#if KELMAR_HAVE_SIGRTMIN
     for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) sigaddset(&set, s);
+#endif
     sigaddset(&set, SIGTSTP);
     return set;
   }();
@@ -91,7 +103,9 @@ void RestoreDefault(int signal_number) { Apply(signal_number, SIG_DFL); }
 
 void InstallSignalHandlers() {
   for (int s : kEndingSignals) Apply(s, OnEndingSignal);
+#if KELMAR_HAVE_SIGRTMIN
   for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) Apply(s, OnEndingSignal);
+#endif
   for (int s : kCrashSignals) Apply(s, OnCrashSignal);
   // A refused write to the redirected output is passed over, and a file
   // over the size limit is a failed write (Disk full), not an ending.

@@ -28,6 +28,7 @@
 #include <thread>
 
 #include "console/line_device.h"
+#include "kelmar_platform.h"
 
 namespace kelmar {
 namespace {
@@ -211,6 +212,27 @@ bool TermIsDumb() {
   return term != nullptr && std::strcmp(term, "dumb") == 0;
 }
 
+// A pipe whose ends are closed on exec and never block.
+int OpenWakePipe(int fds[2]) {
+#if KELMAR_HAVE_PIPE2
+  return pipe2(fds, O_CLOEXEC | O_NONBLOCK);
+#else
+  // The program runs no other thread that could exec between these calls.
+  if (pipe(fds) != 0) return -1;
+  for (int i = 0; i < 2; ++i) {
+    if (fcntl(fds[i], F_SETFD, FD_CLOEXEC) == -1 ||
+        fcntl(fds[i], F_SETFL, fcntl(fds[i], F_GETFL) | O_NONBLOCK) == -1) {
+      const int error = errno;
+      close(fds[0]);
+      close(fds[1]);
+      errno = error;
+      return -1;
+    }
+  }
+  return 0;
+#endif
+}
+
 }  // namespace
 
 PosixTerminal::PosixTerminal() {
@@ -231,7 +253,7 @@ PosixTerminal::PosixTerminal() {
   // Without its pipe a stop or a resize could not reach a wait for a key:
   // the run does not start, and nothing of the terminal has changed yet.
   int pipe_fds[2];
-  if (pipe2(pipe_fds, O_CLOEXEC | O_NONBLOCK) != 0) {
+  if (OpenWakePipe(pipe_fds) != 0) {
     start_failure_ = std::string("no pipe for the terminal's signals: ") + std::strerror(errno);
     return;
   }

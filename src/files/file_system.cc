@@ -1,14 +1,20 @@
 #include "files/file_system.h"
 
 #include <dirent.h>
-#include <linux/capability.h>
-#include <sys/syscall.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
+
+#include "kelmar_platform.h"
+#if KELMAR_HAVE_UNNAMED_FILES
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#endif
+#if KELMAR_HAVE_STATX && KELMAR_HAVE_SYS_SYSMACROS_H
+#include <sys/sysmacros.h>
+#endif
 
 #include <cerrno>
 #include <cstdio>
@@ -61,6 +67,13 @@ class Descriptor {
 
 constexpr std::int64_t kNanosecondsPerSecond = 1'000'000'000;
 
+EntryKind KindOf(mode_t mode) {
+  return S_ISREG(mode)   ? EntryKind::kRegularFile
+         : S_ISDIR(mode) ? EntryKind::kDirectory
+                         : EntryKind::kOther;
+}
+
+#if KELMAR_HAVE_STATX
 std::int64_t Nanoseconds(const statx_timestamp& time) {
   return static_cast<std::int64_t>(time.tv_sec) * kNanosecondsPerSecond +
          static_cast<std::int64_t>(time.tv_nsec);
@@ -68,9 +81,7 @@ std::int64_t Nanoseconds(const statx_timestamp& time) {
 
 // What statx found: the kind, identity and change time of `info`.
 void Fill(const struct statx& info, EntryAttributes& attributes) {
-  attributes.kind = S_ISREG(info.stx_mode)   ? EntryKind::kRegularFile
-                    : S_ISDIR(info.stx_mode) ? EntryKind::kDirectory
-                                             : EntryKind::kOther;
+  attributes.kind = KindOf(info.stx_mode);
   attributes.identity = {makedev(info.stx_dev_major, info.stx_dev_minor), info.stx_ino};
   attributes.modified = Nanoseconds(info.stx_mtime);
   attributes.size = info.stx_size;
@@ -78,6 +89,41 @@ void Fill(const struct statx& info, EntryAttributes& attributes) {
 
 constexpr unsigned kAttributesAsked =
     STATX_TYPE | STATX_INO | STATX_MTIME | STATX_BTIME | STATX_SIZE;
+#else
+std::int64_t Nanoseconds(const struct timespec& time) {
+  return static_cast<std::int64_t>(time.tv_sec) * kNanosecondsPerSecond +
+         static_cast<std::int64_t>(time.tv_nsec);
+}
+
+// What stat found: the kind, identity and change time of `info`.
+void Fill(const struct stat& info, EntryAttributes& attributes) {
+  attributes.kind = KindOf(info.st_mode);
+  attributes.identity = {static_cast<std::uint64_t>(info.st_dev),
+                         static_cast<std::uint64_t>(info.st_ino)};
+#if KELMAR_HAVE_ST_MTIMESPEC
+  attributes.modified = Nanoseconds(info.st_mtimespec);
+#else
+  attributes.modified = Nanoseconds(info.st_mtim);
+#endif
+  attributes.size = static_cast<std::uint64_t>(info.st_size);
+}
+
+EntryBirthTime BirthOf(const struct stat& info) {
+#if KELMAR_HAVE_ST_BIRTHTIM || KELMAR_HAVE_ST_BIRTHTIMESPEC
+#if KELMAR_HAVE_ST_BIRTHTIM
+  const struct timespec& birth = info.st_birthtim;
+#else
+  const struct timespec& birth = info.st_birthtimespec;
+#endif
+  // A file system that keeps none gives -1 seconds (FreeBSD) or 0 (macOS).
+  if (birth.tv_sec <= 0) return std::nullopt;
+  return Nanoseconds(birth);
+#else
+  (void)info;
+  return std::nullopt;
+#endif
+}
+#endif
 
 bool IsOneOf(int error, std::initializer_list<int> errors) {
   for (int candidate : errors) {
@@ -105,16 +151,24 @@ SystemResult<DirectoryListing> PosixFileSystem::ListDirectory(const std::string&
       RetryOnInterrupt([&] { return open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
   if (directory.get() == -1) return Failed<DirectoryListing>(errno);
   DirectoryListing listing;
+#if KELMAR_HAVE_STATX
   struct statx info {};
   if (RetryOnInterrupt([&] {
         return statx(directory.get(), "", AT_EMPTY_PATH, kAttributesAsked, &info);
       }) == -1) {
     return Failed<DirectoryListing>(errno);
   }
+#else
+  struct stat info {};
+  if (RetryOnInterrupt([&] { return fstat(directory.get(), &info); }) == -1) {
+    return Failed<DirectoryListing>(errno);
+  }
+#endif
   Fill(info, listing.directory);
 
   // Names only, read straight from the kernel's records: what each entry is costs a call of
   // its own, asked for when it is needed.
+#if KELMAR_HAVE_GETDENTS64
   alignas(dirent64) char buffer[32768];
   while (true) {
     const ssize_t count =
@@ -129,11 +183,34 @@ SystemResult<DirectoryListing> PosixFileSystem::ListDirectory(const std::string&
       listing.names.emplace_back(name);
     }
   }
+#else
+  // The stream takes its descriptor over, so it gets a copy of its own.
+  const int copy = RetryOnInterrupt([&] { return fcntl(directory.get(), F_DUPFD_CLOEXEC, 0); });
+  if (copy == -1) return Failed<DirectoryListing>(errno);
+  DIR* const stream = fdopendir(copy);
+  if (stream == nullptr) {
+    const int error = errno;
+    close(copy);
+    return Failed<DirectoryListing>(error);
+  }
+  while (true) {
+    errno = 0;
+    const dirent* record = readdir(stream);
+    if (record == nullptr) break;
+    const std::string_view name = record->d_name;
+    if (name == "." || name == "..") continue;
+    listing.names.emplace_back(name);
+  }
+  const int error = errno;
+  closedir(stream);
+  if (error != 0) return Failed<DirectoryListing>(error);
+#endif
   return Succeeded(std::move(listing));
 }
 
 EntryAttributes PosixFileSystem::Describe(const std::string& path) {
   EntryAttributes attributes;
+#if KELMAR_HAVE_STATX
   struct statx info {};
   // The entry itself first, for its birth; a link then costs one more call for its target.
   if (RetryOnInterrupt([&] {
@@ -148,6 +225,14 @@ EntryAttributes PosixFileSystem::Describe(const std::string& path) {
     // A dangling link is a system entry, with no identity.
     return attributes;
   }
+#else
+  struct stat info {};
+  if (RetryOnInterrupt([&] { return lstat(path.c_str(), &info); }) == -1) return attributes;
+  attributes.birth = BirthOf(info);
+  if (S_ISLNK(info.st_mode) && RetryOnInterrupt([&] { return stat(path.c_str(), &info); }) == -1) {
+    return attributes;
+  }
+#endif
   Fill(info, attributes);
   return attributes;
 }
@@ -228,8 +313,14 @@ SystemResult<std::uint64_t> PosixFileSystem::FreeSpace(const std::string& direct
 }
 
 SystemResult<HeldFolder> PosixFileSystem::OpenFolder(const std::string& path) {
+#ifdef O_PATH
+  constexpr int kHold = O_PATH;
+#else
+  // Without O_PATH the folder must be readable to be held.
+  constexpr int kHold = O_RDONLY;
+#endif
   const int fd =
-      RetryOnInterrupt([&] { return open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC); });
+      RetryOnInterrupt([&] { return open(path.c_str(), kHold | O_DIRECTORY | O_CLOEXEC); });
   if (fd == -1) return Failed<HeldFolder>(errno);
   struct stat info {};
   if (RetryOnInterrupt([&] { return fstat(fd, &info); }) == -1) {
@@ -242,10 +333,16 @@ SystemResult<HeldFolder> PosixFileSystem::OpenFolder(const std::string& path) {
 }
 
 SystemResult<int> PosixFileSystem::CreateUnnamed(int folder) {
+#if KELMAR_HAVE_UNNAMED_FILES
   const int fd = RetryOnInterrupt(
       [&] { return openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666); });
   if (fd == -1) return Failed<int>(errno);
   return Succeeded(fd);
+#else
+  // As a Linux file system without them answers: the output takes a hidden name instead.
+  (void)folder;
+  return Failed<int>(EOPNOTSUPP);
+#endif
 }
 
 SystemResult<int> PosixFileSystem::CreateOpen(int folder, const std::string& name) {
@@ -264,6 +361,7 @@ SystemResult<int> PosixFileSystem::OpenWriteNoFollow(int folder, const std::stri
 }
 
 bool PosixFileSystem::CanNameUnnamed(int fd) {
+#if KELMAR_HAVE_UNNAMED_FILES
   char proc_path[32];
   std::snprintf(proc_path, sizeof proc_path, "/proc/self/fd/%d", fd);
   struct stat info {};
@@ -273,9 +371,14 @@ bool PosixFileSystem::CanNameUnnamed(int fd) {
   __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
   if (syscall(SYS_capget, &header, data) != 0) return false;
   return (data[CAP_DAC_READ_SEARCH / 32].effective & (1u << (CAP_DAC_READ_SEARCH % 32))) != 0;
+#else
+  (void)fd;
+  return false;
+#endif
 }
 
 SystemStatus PosixFileSystem::LinkOpenFile(int fd, int folder, const std::string& name) {
+#if KELMAR_HAVE_UNNAMED_FILES
   // AT_EMPTY_PATH needs a privilege that an ordinary user may lack; /proc does the same for
   // anyone where it is mounted.
   if (RetryOnInterrupt([&] { return linkat(fd, "", folder, name.c_str(), AT_EMPTY_PATH); }) ==
@@ -287,6 +390,12 @@ SystemStatus PosixFileSystem::LinkOpenFile(int fd, int folder, const std::string
   std::snprintf(proc_path, sizeof proc_path, "/proc/self/fd/%d", fd);
   return StatusOf(RetryOnInterrupt(
       [&] { return linkat(AT_FDCWD, proc_path, folder, name.c_str(), AT_SYMLINK_FOLLOW); }));
+#else
+  (void)fd;
+  (void)folder;
+  (void)name;
+  return SystemStatus{EOPNOTSUPP};
+#endif
 }
 
 SystemStatus PosixFileSystem::Rename(int folder, const std::string& from, const std::string& to) {
@@ -346,8 +455,12 @@ SystemStatus FileHandle::Close() {
 
 int FailureForError(int error, ErrorSite site) {
   // Device trouble means the same wherever it is met.
+#if KELMAR_HAVE_ENOMEDIUM
   if (error == ENOMEDIUM) return kDiskNotReady;
+#endif
+#if KELMAR_HAVE_EMEDIUMTYPE
   if (error == EMEDIUMTYPE) return kDiskMediaError;
+#endif
   if (IsOneOf(error, {EIO, ENXIO, ENODEV})) return kDeviceIoError;
 
   switch (site) {

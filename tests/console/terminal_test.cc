@@ -5,13 +5,16 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/time.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace kelmar {
 namespace {
@@ -120,6 +123,36 @@ TEST(PosixTerminal, TakesTheTerminalsSizeDownToOneCell) {
   EXPECT_EQ(SizeSeenOn(1, 1), 1001);
   // A terminal that reports no size is taken as the screen's.
   EXPECT_EQ(SizeSeenOn(0, 0), 25080);
+}
+
+// The pipes open in this process, by descriptor.
+std::vector<int> OpenPipes() {
+  std::vector<int> pipes;
+  for (int fd = 0; fd < 256; ++fd) {
+    struct stat info {};
+    if (fstat(fd, &info) == 0 && S_ISFIFO(info.st_mode)) pipes.push_back(fd);
+  }
+  return pipes;
+}
+
+TEST(PosixTerminal, ItsSignalPipeNeverBlocksAndIsClosedOnExec) {
+  // A handler that wrote to a full pipe would hang the run, and a program it started would
+  // inherit the ends. 2 for two such ends; the count of new pipes, negative, otherwise.
+  const int seen = SeenOnNewTerminal(nullptr, -100, [] {
+    const std::vector<int> before = OpenPipes();
+    PosixTerminal terminal;
+    int right = 0;
+    int added = 0;
+    for (int fd : OpenPipes()) {
+      if (std::find(before.begin(), before.end(), fd) != before.end()) continue;
+      ++added;
+      if ((fcntl(fd, F_GETFD) & FD_CLOEXEC) != 0 && (fcntl(fd, F_GETFL) & O_NONBLOCK) != 0) {
+        ++right;
+      }
+    }
+    return right == added ? right : -added;
+  });
+  EXPECT_EQ(seen, 2);
 }
 
 // The codeset PosixTerminal takes with LANG set to `lang` and no other locale variable, from a

@@ -18,6 +18,7 @@
 #include "app/command_tail.h"
 #include "files/file_system.h"
 #include "scenario.h"
+#include "support/build_platform.h"
 #include "support/temp_dir.h"
 
 namespace kelmar::testing {
@@ -130,6 +131,16 @@ TEST(NamesE2e, AnAliasHoldsStillWhenANewerFileArrives) {
   const std::string first = PatternBytes(1200);
   WriteBytes(dir / "Times New Roman.sit", first);
   PosixFileSystem file_system;
+  if (!kBuildReadsBirthTimes) {
+    // A build that reads no birth times (the portable one on Linux) names by byte order alone:
+    // the newer file, first in that order, takes the alias.
+    ExpectRepair(dir.path(), {"timesn~1"}, first);
+    const std::string newer = PatternBytes(900);
+    WriteBytes(dir / "Times Nb.sit", newer);
+    ExpectRepair(dir.path(), {"timesn~1"}, newer);
+    ExpectRepair(dir.path(), {"timesn~2"}, first);
+    return;
+  }
   if (!file_system.Describe(dir / "Times New Roman.sit").birth) {
     GTEST_SKIP() << "this file system keeps no birth times; byte order alone names its files";
   }

@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "scenario.h"
+#include "support/build_platform.h"
 #include "support/small_disk.h"
 #include "support/temp_dir.h"
 #include "support/unnamed_output.h"
@@ -42,6 +43,13 @@ std::vector<std::string> NamesIn(const std::string& dir) {
 void MakeBigInput(const std::string& path, std::uintmax_t size) {
   WriteBytes(path, PatternBytes(4000));
   fs::resize_file(path, size);
+}
+
+// Whether `name` is the hidden name that one of the runs `pids` gave its output.
+bool IsOwnNameOfAny(const std::string& name, const std::vector<pid_t>& pids) {
+  return std::any_of(pids.begin(), pids.end(), [&](pid_t pid) {
+    return name.rfind(".kelmar-" + std::to_string(pid) + "-", 0) == 0;
+  });
 }
 
 bool IsRepairOf(const std::string& output_path, const std::string& input_path) {
@@ -119,7 +127,11 @@ TEST(OutputE2e, KilledAtRandomPointsTheRunLeavesTheEarlierFileAndNoNewEntry) {
       EXPECT_NE(std::find(killed_runs_names.begin(), killed_runs_names.end(), name),
                 killed_runs_names.end())
           << name << " is no killed run's private name";
-      EXPECT_TRUE(IsRepairOf(dir / name, input)) << name << " holds a part";
+      // The portable build writes under that hidden name from the start, so a SIGKILL may
+      // leave a part there; with an unnamed output the name is only ever the whole repair.
+      if (kUnnamedOutput) {
+        EXPECT_TRUE(IsRepairOf(dir / name, input)) << name << " holds a part";
+      }
     }
   }
   ASSERT_EQ(RunWithoutTerminal({"huge"}, dir.path(), {}).code, 0);
@@ -134,6 +146,9 @@ TEST(OutputE2e, KilledBetweenTheLinkAndTheRenameTheRunLeavesTheWholeRepairHidden
 #if !KELMAR_PAUSE_POINTS
   GTEST_SKIP() << kNoPausePoints;
 #endif
+  if (!kUnnamedOutput) {
+    GTEST_SKIP() << "the portable build's output has its hidden name from the start";
+  }
   TempDir dir;
   const std::string input = PatternBytes(300'000);
   WriteBytes(dir / "GOOD.SIT", input);
@@ -189,15 +204,23 @@ TEST(OutputE2e, EndingSignalsMidCopyLeaveTheEarlierFile) {
     const pid_t pid = StartWithoutTerminal({"huge"}, dir.path());
     // Well into the copy.
     const Clock::time_point deadline = Clock::now() + std::chrono::seconds(20);
-    while (UnnamedOutputSize(dir.path()).value_or(0) < 1'000'000 && Clock::now() < deadline) {
+    while (OutputBeingWrittenSize(dir.path()).value_or(0) < 1'000'000 && Clock::now() < deadline) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    ASSERT_GE(UnnamedOutputSize(dir.path()).value_or(0), 1'000'000u);
+    ASSERT_GE(OutputBeingWrittenSize(dir.path()).value_or(0), 1'000'000u);
     EXPECT_TRUE(ReadBytes(dir / "fixed.sit") == kEarlier) << "untouched while it is written";
     kill(pid, signal_number);
     EXPECT_EQ(WaitForExit(pid).signal, signal_number);
     EXPECT_EQ(ReadBytes(dir / "fixed.sit"), kEarlier);
-    EXPECT_EQ(NamesIn(dir.path()), (std::vector<std::string>{"HUGE.SIT", "fixed.sit"}));
+    std::vector<std::string> names = NamesIn(dir.path());
+    if (!kUnnamedOutput && signal_number == SIGKILL) {
+      // The portable build: SIGKILL leaves the part under the run's own hidden name.
+      ASSERT_EQ(names.size(), 3u);
+      EXPECT_TRUE(IsOwnNameOfAny(names[0], {pid})) << names[0];
+      EXPECT_GE(fs::file_size(dir / names[0]), 1'000'000u);
+      names.erase(names.begin());
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"HUGE.SIT", "fixed.sit"}));
   }
 }
 
@@ -208,7 +231,7 @@ TEST(OutputE2e, AnInputCutShortByAnotherProgramMidCopyIsAFailure) {
   WriteBytes(dir / "fixed.sit", kEarlier);
   const pid_t pid = StartWithoutTerminal({"huge"}, dir.path());
   const Clock::time_point deadline = Clock::now() + std::chrono::seconds(20);
-  while (UnnamedOutputSize(dir.path()).value_or(0) < 1'000'000 && Clock::now() < deadline) {
+  while (OutputBeingWrittenSize(dir.path()).value_or(0) < 1'000'000 && Clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   // Another program rewrites it, shorter than what has been copied.

@@ -167,7 +167,7 @@ TEST(RepairE2e, TerminationDuringTheRepairLeavesNoOutputAndTheTerminalBack) {
   std::filesystem::resize_file(input, 2'000'000'000);
   PtySession session(InDirectory(dir.path(), {"huge"}));
   ASSERT_TRUE(
-      session.WaitUntil([&] { return UnnamedOutputSize(dir.path()).value_or(0) > 1'000'000; }));
+      session.WaitUntil([&] { return OutputBeingWrittenSize(dir.path()).value_or(0) > 1'000'000; }));
   EXPECT_FALSE(std::filesystem::exists(dir / "fixed.sit")) << "no name until it is complete";
   session.Kill(SIGTERM);
   ExitStatus status = session.WaitExit();

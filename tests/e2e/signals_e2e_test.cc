@@ -92,13 +92,13 @@ TEST_P(SignalMidCopyE2e, GivesTheTerminalBackAndEndsOfTheSignal) {
   PtySession session(options);
   // Held still once the copy has begun, so that the signal comes in its middle.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (UnnamedOutputSize(dir.path()).value_or(0) == 0 &&
+  while (OutputBeingWrittenSize(dir.path()).value_or(0) == 0 &&
          std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::microseconds(200));
   }
   session.Kill(SIGSTOP);
   ASSERT_TRUE(session.WaitStopped()) << session.Dump();
-  const std::uintmax_t copied = UnnamedOutputSize(dir.path()).value_or(0);
+  const std::uintmax_t copied = OutputBeingWrittenSize(dir.path()).value_or(0);
   ASSERT_GT(copied, 0u);
   ASSERT_LT(copied, kBigArchive) << "the copy was over";
   ASSERT_FALSE(SameSettings(session.Settings(), session.settings_before())) << "not in raw mode";

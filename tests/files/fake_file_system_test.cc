@@ -159,6 +159,8 @@ TEST(FakeFileSystem, AnswersAsTheRealOneDoes) {
   fake.AddSpecial("/work/fifo");
   fake.AddFile("/work/holes");
   fake.SetSize("/work/holes", kHolesSize);
+  // A build that reads no birth times (the portable one on Linux) sees a disk that keeps none.
+  if (!real.Describe(dir / "sub").birth) fake.set_birth_times_kept(false);
   EXPECT_EQ(Transcript(fake, "/work"), expected);
   EXPECT_EQ(fake.open_descriptors(), 0);
 }

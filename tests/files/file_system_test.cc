@@ -10,6 +10,8 @@
 #include <string>
 
 #include "failures/failure.h"
+#include "kelmar_platform.h"
+#include "support/build_platform.h"
 #include "support/temp_dir.h"
 #include "support/unprivileged_user.h"
 
@@ -62,12 +64,18 @@ TEST_F(FileSystemTest, GivesBirthTimesOfEntriesThemselves) {
   std::filesystem::create_symlink("missing", dir_ / "dangling");
   PosixFileSystem file_system;
   const EntryBirthTime first = file_system.Describe(dir_ / "first").birth;
-  if (!first) GTEST_SKIP() << "this file system keeps no birth times";
-  const EntryBirthTime second = file_system.Describe(dir_ / "second").birth;
-  ASSERT_TRUE(second.has_value());
-  EXPECT_LE(*first, *second);
-  // A dangling link has a birth of its own.
-  EXPECT_TRUE(file_system.Describe(dir_ / "dangling").birth.has_value());
+  if (!testing::kBuildReadsBirthTimes) {
+    // Linux's struct stat holds no birth time, so the portable build there gives none.
+    EXPECT_EQ(first, std::nullopt);
+    EXPECT_EQ(file_system.Describe(dir_ / "dangling").birth, std::nullopt);
+  } else {
+    if (!first) GTEST_SKIP() << "this file system keeps no birth times";
+    const EntryBirthTime second = file_system.Describe(dir_ / "second").birth;
+    ASSERT_TRUE(second.has_value());
+    EXPECT_LE(*first, *second);
+    // A dangling link has a birth of its own.
+    EXPECT_TRUE(file_system.Describe(dir_ / "dangling").birth.has_value());
+  }
   EXPECT_EQ(file_system.Describe(dir_ / "missing").birth, std::nullopt);
   // Writing to a file leaves its birth alone; a new entry changes its folder.
   const std::int64_t folder = file_system.Describe(dir_.path()).modified;
@@ -218,9 +226,12 @@ TEST(FailureForError, MapsErrnoByWhereItWasMet) {
       {ENFILE, ErrorSite::kReadingOpen, kPathFileAccessError},
       {ENAMETOOLONG, ErrorSite::kOutputOpen, kTooManyFiles},
       {EEXIST, ErrorSite::kBinaryOpen, kPathFileAccessError},
-      // Device trouble, wherever it is met.
-      {ENOMEDIUM, ErrorSite::kReadingOpen, kDiskNotReady},
-      {EMEDIUMTYPE, ErrorSite::kTransfer, kDiskMediaError},
+      // Device trouble, wherever it is met. A build for a system without the medium errors
+      // leaves them out (configured so here, they fall with any other refusal).
+      {ENOMEDIUM, ErrorSite::kReadingOpen,
+       KELMAR_HAVE_ENOMEDIUM ? kDiskNotReady : kPathFileAccessError},
+      {EMEDIUMTYPE, ErrorSite::kTransfer,
+       KELMAR_HAVE_EMEDIUMTYPE ? kDiskMediaError : kPathFileAccessError},
       {EIO, ErrorSite::kTransfer, kDeviceIoError},
       {EIO, ErrorSite::kSearch, kDeviceIoError},
       {EIO, ErrorSite::kDelete, kDeviceIoError},

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Debian's checker on the package that CPack makes from the build, pedantic and informational
 # tags included: it must report nothing at all. Skipped (exit 77) where lintian or dpkg-deb is
-# missing.
+# missing, or the package's build was skipped.
 # Usage: lintian_test.sh PACKAGE_DIR
 set -uo pipefail
 package_dir=$1
@@ -11,6 +11,10 @@ for tool in lintian dpkg-deb; do
     exit 77
   fi
 done
+if [ -f "$package_dir/skipped" ]; then  # its build was skipped, and says why
+  echo "SKIP: no package in $package_dir: $(cat "$package_dir/skipped")"
+  exit 77
+fi
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 

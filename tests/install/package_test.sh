@@ -14,6 +14,7 @@ if ! command -v dpkg-deb >/dev/null; then
 fi
 . "$(dirname "${BASH_SOURCE[0]}")/report.sh"
 . "$(dirname "${BASH_SOURCE[0]}")/title_rows.sh"
+. "$(dirname "${BASH_SOURCE[0]}")/package_files.sh"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
@@ -30,6 +31,8 @@ done
 for path in ./usr/share/man/man1/kelmar.1 $doc/README.md $doc/changelog $doc/changelog.Debian; do
   ! grep -qxF "$path" <<<"$files" || fail "$path is not gzipped"
 done
+# And whatever else cmake --install of the package's build installs.
+check_package_holds_install "$package_dir" "$tmp" "$files"
 
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = kelmar ] || fail "Package: $(field Package)"
@@ -65,20 +68,8 @@ licence=$(sed -n '/^Permission/,$p' "$source_dir/LICENSE" | sed -e 's/^$/./' -e 
 [ "$(sed -n '/^ Permission/,$p' "$copyright")" = "$licence" ] ||
   fail "copyright does not carry LICENSE's text"
 
-# Hardened as Debian builds: PIE, full RELRO (bind now), the stack protector and the fortified
-# libc calls, and no .comment section.
-program=$tmp/root/usr/bin/kelmar
-readelf -h "$program" | grep -qE 'Type: +DYN' || fail "kelmar is not position-independent"
-readelf -lW "$program" | grep -q GNU_RELRO || fail "kelmar has no RELRO segment"
-readelf -dW "$program" | grep -qE 'FLAGS_1.* NOW' || fail "kelmar is not bound now"
-symbols=$(readelf -sW --dyn-syms "$program")
-grep -q '__stack_chk_fail' <<<"$symbols" || fail "kelmar has no stack protector"
-grep -qE '__[a-z]+_chk@' <<<"$symbols" || fail "kelmar calls no fortified libc function"
-! readelf -SW "$program" | grep -qF .comment || fail "kelmar has a .comment section"
-mkdir "$tmp/work"
-(cd "$tmp/work" && setsid -w "$tmp/root/usr/bin/kelmar" /H </dev/null >"$tmp/title.out")
-status=$?
-[ "$status" -eq 0 ] || fail "the packaged kelmar /H exited $status"
-check_title_rows "$tmp/title.out" || fail "the packaged kelmar /H did not write the title rows"
+# Hardened as Debian builds, and it runs.
+check_hardened "$tmp/root/usr/bin/kelmar"
+check_title_runs "$tmp/root/usr/bin/kelmar" "$tmp"
 
 finish "package: $(basename "$deb") holds a hardened kelmar, its manual page, copyright and changelogs"

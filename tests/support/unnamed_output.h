@@ -4,11 +4,13 @@
 #include <optional>
 #include <string>
 
+#include "support/build_platform.h"
+
 namespace kelmar::testing {
 
-/// The size of the unnamed file (O_TMPFILE) that some process is writing in
-/// `dir`, or nullopt while there is none: such a file has no entry, only a
-/// descriptor that shows as "DIR/#inode (deleted)".
-std::optional<std::uintmax_t> UnnamedOutputSize(const std::string& dir);
+/// The size of the output that some run is writing in `dir`, or nullopt while there is none.
+/// An unnamed file has no entry, only a descriptor that shows as "DIR/#inode (deleted)"; in
+/// the portable build it is the run's hidden name.
+std::optional<std::uintmax_t> OutputBeingWrittenSize(const std::string& dir);
 
 }  // namespace kelmar::testing
