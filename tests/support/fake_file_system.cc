@@ -445,7 +445,8 @@ EntryAttributes FakeFileSystem::AttributesOf(const Node& node) const {
   // A coarse clock gives a change in the same tick the same time.
   attributes.modified = coarse_clock_ ? 0 : node.modified;
   // As tmpfs measures a folder: by its entries.
-  attributes.size = node.kind == Kind::kDirectory ? 20 * node.children.size() : node.contents.size();
+  attributes.size = node.kind == Kind::kDirectory ? 20 * node.children.size()
+                                                   : static_cast<std::uint64_t>(node.contents.size());
   return attributes;
 }
 
