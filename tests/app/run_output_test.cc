@@ -445,6 +445,23 @@ TEST(RunOutputTest, APartWrittenInPlaceIsDeletedOrElseEmptied) {
   }
 }
 
+// An earlier file that cannot be emptied is not written in place: a longer one would keep its
+// tail behind the repair.
+TEST(RunOutputTest, AnEarlierFileThatCannotBeEmptiedIsNotWrittenInPlace) {
+  FakeFileSystem file_system;
+  file_system.AddDirectory("/work");
+  file_system.SetWorkingDirectory("/work");
+  file_system.AddFile("/work/FONTS.sit", Input());
+  file_system.AddFile("/work/fixed.sit", std::string(9000, 'o'));
+  file_system.SetMode("/work", 0555);
+  file_system.FailCall(Call::kTruncate, 1, EIO);
+  const Ending run = RunProgram(file_system);
+  EXPECT_EQ(run.exit_code, kExitFailure);
+  EXPECT_TRUE(run.failure_screen) << run.screen;
+  EXPECT_EQ(file_system.Contents("/work/fixed.sit"), "") << "emptied as the failure screen does";
+  EXPECT_EQ(file_system.CallCount(Call::kWriteAt), 0);
+}
+
 // An input that shrinks while it is copied comes up short of its length: failure 62 on the
 // failure screen, and the earlier output stays.
 TEST(RunOutputTest, AnInputThatShrankMidCopyIsNoRepair) {
