@@ -62,6 +62,9 @@ std::string Program::SelectInteractively(bool list) {
 
 void Program::RepairAndFinish(const std::string& base_name) {
   RepairArchive(base_name, services_.files, services_.run_output);
+  // Named before the title screen tells of a success: a name that cannot be taken is a
+  // failure of the repair, shown on the failure screen.
+  services_.run_output.Finish();
   ShowTitleScreen();
 }
 

@@ -35,6 +35,7 @@ DosDirectory::DosDirectory(FileSystem& file_system, std::string path, DirectoryL
       path_(std::move(path)),
       identity_(listing.directory.identity),
       modified_(listing.directory.modified),
+      size_(listing.directory.size),
       names_(std::move(listing.names),
              DirectoryNames::BirthTimeAt([this](std::size_t index, const std::string& real) {
                return BirthOf(index, real);
@@ -134,6 +135,14 @@ bool DosDirectory::ReadOnly(const DosEntry& entry) const {
   return !file_system_->Writable(PathOf(entry.real_name));
 }
 
+std::vector<std::string> DosDirectory::HiddenNames() const {
+  std::vector<std::string> hidden;
+  for (std::size_t i = 0; i < names_.size(); ++i) {
+    if (names_.real_name(i).front() == '.') hidden.emplace_back(names_.real_name(i));
+  }
+  return hidden;
+}
+
 std::optional<std::string> DosDirectory::DosNameOf(std::string_view real_name) {
   const std::optional<std::size_t> index = names_.IndexOf(real_name);
   if (!index) return std::nullopt;
@@ -166,12 +175,16 @@ void DosDirectory::Restamp() {
   // The change is in the names already; a later one by another program is then seen. (One in
   // the moment between the change and this look is not, as it would not have been a moment
   // earlier.)
-  modified_ = file_system_->Describe(path_).modified;
+  const EntryAttributes now = file_system_->Describe(path_);
+  modified_ = now.modified;
+  size_ = now.size;
 }
 
 bool DosDirectory::StillHolds(const EntryAttributes& now) const {
+  // The change time alone misses a change by another program within the same tick of a
+  // coarse clock; where the size measures the entries, it tells.
   return now.kind == EntryKind::kDirectory && now.identity == identity_ &&
-         now.modified == modified_;
+         now.modified == modified_ && now.size == size_;
 }
 
 DosDrive::WorkingDirectory& DosDrive::Working() const {
@@ -203,6 +216,14 @@ std::optional<std::string> DosDrive::WorkOutDosPath(const std::string& linux_pat
       // never pays it, however large the parent.
       Listings listings;
       const SystemResult<DosDirectory*> directory = Listed(parent, listings);
+      if (!directory.ok() && (directory.error == EACCES || directory.error == EPERM)) {
+        // A parent that may be passed through but not read (0711, as homes often are): the
+        // part is known from the path, and stands as if alone in its directory.
+        const AliasStem stem = AliasStemOf(component);
+        dos_path += short_name.empty() ? MakeAlias(stem.base, stem.extension, 1) : short_name;
+        parent = JoinPath(parent, component);
+        continue;
+      }
       if (!directory.ok()) return std::nullopt;
       const std::optional<std::string> name = directory.value->DosNameOf(component);
       if (!name) return std::nullopt;

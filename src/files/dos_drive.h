@@ -60,6 +60,8 @@ class DosDirectory {
   void ForEachMatching(std::string_view pattern, const std::function<void(const DosEntry&)>& each);
   /// The DOS name of the entry whose real name is `real_name`; nullopt when there is none.
   std::optional<std::string> DosNameOf(std::string_view real_name);
+  /// The real names of the hidden entries (those starting with a dot).
+  std::vector<std::string> HiddenNames() const;
   /// The Linux path of `real_name` inside this directory.
   std::string PathOf(std::string_view real_name) const;
   /// The user may not write the entry: a call of its own, made only where the mark matters.
@@ -97,6 +99,7 @@ class DosDirectory {
   std::string path_;
   FileIdentity identity_;
   std::int64_t modified_ = 0;  // the directory's change time its names hold for
+  std::uint64_t size_ = 0;     // and its size then
   // By index, as the names number the entries.
   std::unordered_map<std::size_t, Described> few_described_;
   std::vector<Described> described_;

@@ -2,11 +2,16 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
 #include "kelmar_platform.h"
+#if KELMAR_HAVE_UNNAMED_FILES
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#endif
 #if KELMAR_HAVE_STATX && KELMAR_HAVE_SYS_SYSMACROS_H
 #include <sys/sysmacros.h>
 #endif
@@ -79,9 +84,11 @@ void Fill(const struct statx& info, EntryAttributes& attributes) {
   attributes.kind = KindOf(info.stx_mode);
   attributes.identity = {makedev(info.stx_dev_major, info.stx_dev_minor), info.stx_ino};
   attributes.modified = Nanoseconds(info.stx_mtime);
+  attributes.size = info.stx_size;
 }
 
-constexpr unsigned kAttributesAsked = STATX_TYPE | STATX_INO | STATX_MTIME | STATX_BTIME;
+constexpr unsigned kAttributesAsked =
+    STATX_TYPE | STATX_INO | STATX_MTIME | STATX_BTIME | STATX_SIZE;
 #else
 std::int64_t Nanoseconds(const struct timespec& time) {
   return static_cast<std::int64_t>(time.tv_sec) * kNanosecondsPerSecond +
@@ -98,6 +105,7 @@ void Fill(const struct stat& info, EntryAttributes& attributes) {
 #else
   attributes.modified = Nanoseconds(info.st_mtim);
 #endif
+  attributes.size = static_cast<std::uint64_t>(info.st_size);
 }
 
 EntryBirthTime BirthOf(const struct stat& info) {
@@ -304,38 +312,76 @@ SystemResult<std::uint64_t> PosixFileSystem::FreeSpace(const std::string& direct
                    static_cast<std::uint64_t>(info.f_frsize));
 }
 
-SystemResult<int> PosixFileSystem::CreateUnnamed(const std::string& directory) {
+SystemResult<HeldFolder> PosixFileSystem::OpenFolder(const std::string& path) {
+#ifdef O_PATH
+  constexpr int kHold = O_PATH;
+#else
+  // Without O_PATH the folder must be readable to be held.
+  constexpr int kHold = O_RDONLY;
+#endif
+  const int fd =
+      RetryOnInterrupt([&] { return open(path.c_str(), kHold | O_DIRECTORY | O_CLOEXEC); });
+  if (fd == -1) return Failed<HeldFolder>(errno);
+  struct stat info {};
+  if (RetryOnInterrupt([&] { return fstat(fd, &info); }) == -1) {
+    const int error = errno;
+    close(fd);
+    return Failed<HeldFolder>(error);
+  }
+  return Succeeded(HeldFolder{fd, {static_cast<std::uint64_t>(info.st_dev),
+                                   static_cast<std::uint64_t>(info.st_ino)}});
+}
+
+SystemResult<int> PosixFileSystem::CreateUnnamed(int folder) {
 #if KELMAR_HAVE_UNNAMED_FILES
   const int fd = RetryOnInterrupt(
-      [&] { return open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666); });
+      [&] { return openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666); });
   if (fd == -1) return Failed<int>(errno);
   return Succeeded(fd);
 #else
   // As a Linux file system without them answers: the output takes a hidden name instead.
-  (void)directory;
+  (void)folder;
   return Failed<int>(EOPNOTSUPP);
 #endif
 }
 
-SystemResult<int> PosixFileSystem::CreateOpen(const std::string& path) {
-  const int fd = RetryOnInterrupt(
-      [&] { return open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666); });
+SystemResult<int> PosixFileSystem::CreateOpen(int folder, const std::string& name) {
+  const int fd = RetryOnInterrupt([&] {
+    return openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+  });
   if (fd == -1) return Failed<int>(errno);
   return Succeeded(fd);
 }
 
-SystemResult<int> PosixFileSystem::OpenWriteNoFollow(const std::string& path) {
+SystemResult<int> PosixFileSystem::OpenWriteNoFollow(int folder, const std::string& name) {
   const int fd = RetryOnInterrupt(
-      [&] { return open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY); });
+      [&] { return openat(folder, name.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY); });
   if (fd == -1) return Failed<int>(errno);
   return Succeeded(fd);
 }
 
-SystemStatus PosixFileSystem::LinkOpenFile(int fd, const std::string& path) {
+bool PosixFileSystem::CanNameUnnamed(int fd) {
+#if KELMAR_HAVE_UNNAMED_FILES
+  char proc_path[32];
+  std::snprintf(proc_path, sizeof proc_path, "/proc/self/fd/%d", fd);
+  struct stat info {};
+  if (RetryOnInterrupt([&] { return stat(proc_path, &info); }) == 0) return true;
+  // No /proc: only the privilege to link by descriptor is left.
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+  if (syscall(SYS_capget, &header, data) != 0) return false;
+  return (data[CAP_DAC_READ_SEARCH / 32].effective & (1u << (CAP_DAC_READ_SEARCH % 32))) != 0;
+#else
+  (void)fd;
+  return false;
+#endif
+}
+
+SystemStatus PosixFileSystem::LinkOpenFile(int fd, int folder, const std::string& name) {
 #if KELMAR_HAVE_UNNAMED_FILES
   // AT_EMPTY_PATH needs a privilege that an ordinary user may lack; /proc does the same for
   // anyone where it is mounted.
-  if (RetryOnInterrupt([&] { return linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH); }) ==
+  if (RetryOnInterrupt([&] { return linkat(fd, "", folder, name.c_str(), AT_EMPTY_PATH); }) ==
       0) {
     return {};
   }
@@ -343,16 +389,48 @@ SystemStatus PosixFileSystem::LinkOpenFile(int fd, const std::string& path) {
   char proc_path[32];
   std::snprintf(proc_path, sizeof proc_path, "/proc/self/fd/%d", fd);
   return StatusOf(RetryOnInterrupt(
-      [&] { return linkat(AT_FDCWD, proc_path, AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW); }));
+      [&] { return linkat(AT_FDCWD, proc_path, folder, name.c_str(), AT_SYMLINK_FOLLOW); }));
 #else
   (void)fd;
-  (void)path;
+  (void)folder;
+  (void)name;
   return SystemStatus{EOPNOTSUPP};
 #endif
 }
 
-SystemStatus PosixFileSystem::Rename(const std::string& from, const std::string& to) {
-  return StatusOf(RetryOnInterrupt([&] { return rename(from.c_str(), to.c_str()); }));
+SystemStatus PosixFileSystem::Rename(int folder, const std::string& from, const std::string& to) {
+  return StatusOf(
+      RetryOnInterrupt([&] { return renameat(folder, from.c_str(), folder, to.c_str()); }));
+}
+
+SystemStatus PosixFileSystem::UnlinkIn(int folder, const std::string& name) {
+  return StatusOf(RetryOnInterrupt([&] { return unlinkat(folder, name.c_str(), 0); }));
+}
+
+SystemStatus PosixFileSystem::FlushData(int fd) {
+  return StatusOf(RetryOnInterrupt([&] { return fdatasync(fd); }));
+}
+
+SystemResult<std::uint64_t> PosixFileSystem::LinkCount(int fd) {
+  struct stat info {};
+  if (RetryOnInterrupt([&] { return fstat(fd, &info); }) == -1) {
+    return Failed<std::uint64_t>(errno);
+  }
+  return Succeeded(static_cast<std::uint64_t>(info.st_nlink));
+}
+
+bool PosixFileSystem::IsOwnRegularFile(int folder, const std::string& name) {
+  struct stat info {};
+  if (RetryOnInterrupt([&] { return fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW); }) ==
+      -1) {
+    return false;
+  }
+  return S_ISREG(info.st_mode) && info.st_uid == geteuid();
+}
+
+bool PosixFileSystem::ProcessGone(int pid) {
+  // EPERM: it runs, as another user.
+  return kill(static_cast<pid_t>(pid), 0) == -1 && errno == ESRCH;
 }
 
 FileHandle::FileHandle(FileHandle&& other) noexcept

@@ -64,12 +64,21 @@ struct EntryAttributes {
   /// The last change of its contents, in nanoseconds: for a directory, the last time an
   /// entry was added, removed or renamed.
   std::int64_t modified = 0;
+  /// Its size in bytes: for a directory on some file systems (tmpfs), a measure of its
+  /// entries, which changes when they do even within one tick of a coarse clock.
+  std::uint64_t size = 0;
 };
 
 /// A directory's entries, with what the directory itself is as it was read.
 struct DirectoryListing {
   EntryAttributes directory;
   NameList names;  // in no particular order, "." and ".." left out
+};
+
+/// A folder held open, and which folder it is.
+struct HeldFolder {
+  int fd = -1;
+  FileIdentity identity;
 };
 
 /// The access an open file is granted.
@@ -110,22 +119,43 @@ class FileSystem {
   /// The bytes an unprivileged user may still fill on the file system holding `directory`.
   virtual SystemResult<std::uint64_t> FreeSpace(const std::string& directory) = 0;
 
-  // The output of a repair: a file that has no name until it is complete.
+  // The output of a repair: a file that has no name until it is complete. Its folder is held
+  // by a descriptor, and every call names an entry of it: a folder renamed and made again
+  // under its old path meanwhile is not the one written.
 
-  /// A new file of `directory` that has no name (O_TMPFILE), open for writing, mode 0666 less
+  /// A descriptor that holds the folder `path` (O_PATH: it needs no right to read it), and the
+  /// folder's identity.
+  virtual SystemResult<HeldFolder> OpenFolder(const std::string& path) = 0;
+  /// A new file of the folder that has no name (O_TMPFILE), open for writing, mode 0666 less
   /// the umask; it goes with its last descriptor. EOPNOTSUPP, EISDIR or EINVAL where the file
   /// system cannot make one.
-  virtual SystemResult<int> CreateUnnamed(const std::string& directory) = 0;
-  /// Creates `path`, which must not exist yet (no link is followed), and keeps it open for
-  /// writing; mode 0666 less the umask.
-  virtual SystemResult<int> CreateOpen(const std::string& path) = 0;
-  /// Opens an existing file for writing only, refusing (ELOOP) a symbolic link.
-  virtual SystemResult<int> OpenWriteNoFollow(const std::string& path) = 0;
-  /// Gives the open file `fd` the name `path`, which must not exist yet.
-  virtual SystemStatus LinkOpenFile(int fd, const std::string& path) = 0;
-  /// Moves the entry `from` to `to` in one step, replacing what `to` names (a link itself,
-  /// never its target).
-  virtual SystemStatus Rename(const std::string& from, const std::string& to) = 0;
+  virtual SystemResult<int> CreateUnnamed(int folder) = 0;
+  /// Creates `name` in the folder, which must not exist yet (no link is followed), and keeps
+  /// it open for writing; mode 0666 less the umask.
+  virtual SystemResult<int> CreateOpen(int folder, const std::string& name) = 0;
+  /// Opens an existing file of the folder for writing only, refusing (ELOOP) a symbolic link.
+  virtual SystemResult<int> OpenWriteNoFollow(int folder, const std::string& name) = 0;
+  /// Whether LinkOpenFile can give the unnamed file `fd` a name at all: by descriptor, which
+  /// needs a privilege, or through /proc. False on a system that allows neither.
+  virtual bool CanNameUnnamed(int fd) = 0;
+  /// Gives the open file `fd` the name `name` in the folder, which must not exist yet.
+  virtual SystemStatus LinkOpenFile(int fd, int folder, const std::string& name) = 0;
+  /// Moves the folder's entry `from` to `to` in one step, replacing what `to` names (a link
+  /// itself, never its target).
+  virtual SystemStatus Rename(int folder, const std::string& from, const std::string& to) = 0;
+  /// Removes the folder's entry `name`, a file.
+  virtual SystemStatus UnlinkIn(int folder, const std::string& name) = 0;
+  /// Writes the file's data through to the disk (fdatasync).
+  virtual SystemStatus FlushData(int fd) = 0;
+  /// How many names the open file has.
+  virtual SystemResult<std::uint64_t> LinkCount(int fd) = 0;
+
+  // What a run that was killed may have left.
+
+  /// The folder's entry `name` itself (no link followed) is a regular file of the running user.
+  virtual bool IsOwnRegularFile(int folder, const std::string& name) = 0;
+  /// No process `pid` runs any more.
+  virtual bool ProcessGone(int pid) = 0;
 };
 
 /// The real file system, through the POSIX calls.
@@ -146,11 +176,18 @@ class PosixFileSystem : public FileSystem {
   SystemStatus Close(int fd) override;
   SystemStatus Unlink(const std::string& path) override;
   SystemResult<std::uint64_t> FreeSpace(const std::string& directory) override;
-  SystemResult<int> CreateUnnamed(const std::string& directory) override;
-  SystemResult<int> CreateOpen(const std::string& path) override;
-  SystemResult<int> OpenWriteNoFollow(const std::string& path) override;
-  SystemStatus LinkOpenFile(int fd, const std::string& path) override;
-  SystemStatus Rename(const std::string& from, const std::string& to) override;
+  SystemResult<HeldFolder> OpenFolder(const std::string& path) override;
+  SystemResult<int> CreateUnnamed(int folder) override;
+  SystemResult<int> CreateOpen(int folder, const std::string& name) override;
+  SystemResult<int> OpenWriteNoFollow(int folder, const std::string& name) override;
+  bool CanNameUnnamed(int fd) override;
+  SystemStatus LinkOpenFile(int fd, int folder, const std::string& name) override;
+  SystemStatus Rename(int folder, const std::string& from, const std::string& to) override;
+  SystemStatus UnlinkIn(int folder, const std::string& name) override;
+  SystemStatus FlushData(int fd) override;
+  SystemResult<std::uint64_t> LinkCount(int fd) override;
+  bool IsOwnRegularFile(int folder, const std::string& name) override;
+  bool ProcessGone(int pid) override;
 };
 
 /// An open descriptor of a FileSystem, closed quietly when dropped; Close() reports instead.

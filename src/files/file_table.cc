@@ -310,6 +310,8 @@ FileTable::OutputPlace FileTable::LocateOutput(std::string_view name, int number
   place.path = location.directory->PathOf(place.exists ? std::string_view(location.entry->real_name)
                                                        : location.full.spelled_last_part);
   place.full_name = location.by_linux_name ? place.path : location.full.text;
+  place.folder_identity = location.directory->identity();
+  place.hidden_names = location.directory->HiddenNames();
   return place;
 }
 

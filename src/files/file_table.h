@@ -65,6 +65,8 @@ class FileTable {
     std::string path;       // the Linux path it takes: an earlier file's own, else as spelled
     std::string full_name;
     bool exists = false;  // an earlier file is there
+    FileIdentity folder_identity;           // of the folder, as it was read
+    std::vector<std::string> hidden_names;  // of the folder's entries, as it was read
   };
   OutputPlace LocateOutput(std::string_view name, int number) const;
   /// Enters `fd`, opened for writing by an owner who also closes it, under `number` in binary

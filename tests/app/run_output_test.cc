@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -88,6 +90,13 @@ TEST(RunOutputTest, EachWayOfMakingTheOutputEndsWholeOrAbsent) {
        true,
        {Call::kCreateUnnamed, Call::kLinkOpenFile, Call::kRename},
        {Call::kCreateOpen}},
+      {"an unnamed file that could never be linked: a hidden name from the start",
+       [](FakeFileSystem& fs) { fs.set_unnamed_linkable(false); },
+       true,
+       kExitSuccess,
+       true,
+       {Call::kCreateUnnamed, Call::kCreateOpen, Call::kRename},
+       {Call::kLinkOpenFile}},
       {"no O_TMPFILE: a hidden name",
        no_unnamed(EOPNOTSUPP),
        true,
@@ -148,7 +157,7 @@ TEST(RunOutputTest, EachWayOfMakingTheOutputEndsWholeOrAbsent) {
        {}},
       {"the private name cannot take the name",
        [](FakeFileSystem& fs) { fs.FailCall(Call::kRename, 1, EIO); },
-       false,
+       true,
        kExitFailure,
        false,
        {Call::kUnlink},
@@ -160,6 +169,53 @@ TEST(RunOutputTest, EachWayOfMakingTheOutputEndsWholeOrAbsent) {
        false,
        {},
        {Call::kRename}},
+      {"no earlier file: linked straight to its name",
+       {},
+       false,
+       kExitSuccess,
+       true,
+       {Call::kFlushData, Call::kLinkOpenFile},
+       {Call::kRename}},
+      {"no earlier file, and it cannot be linked",
+       [](FakeFileSystem& fs) { fs.FailCall(Call::kLinkOpenFile, 1, EDQUOT); },
+       false,
+       kExitFailure,
+       false,
+       {},
+       {Call::kRename}},
+      {"a file that appeared under the name meanwhile is replaced",
+       [](FakeFileSystem& fs) {
+         fs.AfterCall(Call::kFlushData, 1, [&fs] { fs.AddFile("/fixed.sit", "appeared"); });
+       },
+       false,
+       kExitSuccess,
+       true,
+       {Call::kRename},
+       {}},
+      {"the data cannot be written through",
+       [](FakeFileSystem& fs) { fs.FailCall(Call::kFlushData, 1, EIO); },
+       true,
+       kExitFailure,
+       false,
+       {},
+       {Call::kLinkOpenFile, Call::kRename}},
+      {"the data under a hidden name cannot be written through",
+       [](FakeFileSystem& fs) {
+         fs.set_unnamed_files(false);
+         fs.FailCall(Call::kFlushData, 1, ENOSPC);
+       },
+       false,
+       kExitFailure,
+       false,
+       {Call::kUnlink},
+       {Call::kRename}},
+      {"a file system with nothing to write through",
+       [](FakeFileSystem& fs) { fs.FailCall(Call::kFlushData, 1, EINVAL); },
+       true,
+       kExitSuccess,
+       true,
+       {Call::kRename},
+       {}},
       {"a short input with a hidden name",
        [](FakeFileSystem& fs) {
          fs.set_unnamed_files(false);
@@ -192,8 +248,89 @@ TEST(RunOutputTest, EachWayOfMakingTheOutputEndsWholeOrAbsent) {
     EXPECT_EQ(Sorted(file_system.NamesIn("/")), Sorted(expected)) << "nothing else is left";
     EXPECT_EQ(file_system.Contents("/FONTS.sit"), input);
     EXPECT_EQ(file_system.open_descriptors(), 0);
+    // No name is given to data that is not yet written through.
+    bool flushed = false;
+    for (const testing::CallRecord& record : file_system.calls()) {
+      flushed = flushed || record.call == Call::kFlushData;
+      const bool names = record.call == Call::kLinkOpenFile || record.call == Call::kRename;
+      if (names && record.error == 0) {
+        EXPECT_TRUE(flushed) << CallName(record.call);
+      }
+    }
     for (Call call : c.used) EXPECT_GT(file_system.CallCount(call), 0) << CallName(call);
     for (Call call : c.not_used) EXPECT_EQ(file_system.CallCount(call), 0) << CallName(call);
+  }
+}
+
+// A run that writes removes the hidden names that runs killed before it left: the user's own
+// regular files whose process is gone, and nothing else.
+TEST(RunOutputTest, TheHiddenNamesOfDeadRunsAreRemovedByARunThatWrites) {
+  const std::string own = ".kelmar-" + std::to_string(getpid()) + "-7";
+  struct Case {
+    const char* what;
+    std::string tail;
+    bool cleared;  // the names of dead runs are gone
+  };
+  const std::vector<std::string> kept = {".kelmar-12-",     ".kelmar-12",   ".kelmar-12-1a",
+                                         ".kelmar-x-1",     ".kelmar--1",   ".kelmar-0-1",
+                                         "kelmar-999999-1", ".kelmar-2002-1", ".kelmar-2003-1",
+                                         ".kelmar-2004-1", ".kelmar-2005-3", own};
+  const Case kCases[] = {
+      {"a repair", "FONTS", true},
+      {"a run that ends before it writes", "NOSUCH", false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    FakeFileSystem file_system;
+    file_system.AddFile("/FONTS.sit", Input());
+    file_system.AddFile("/fixed.sit", kEarlierOutput);
+    std::vector<std::string> planted = {".kelmar-2001-1", ".kelmar-2001-2", ".kelmar-77-10"};
+    planted.insert(planted.end(), kept.begin(), kept.end());
+    for (const std::string& name : planted) file_system.AddFile("/" + name, "litter");
+    file_system.AddRunningProcess(2002);           // still running
+    file_system.SetForeign("/.kelmar-2003-1");     // another user's
+    file_system.AddDirectory("/.kelmar-2004-1");  // not a file
+    file_system.AddLink("/.kelmar-2005-3", "/fixed.sit");
+    const Ending run = RunProgram(file_system, c.tail);
+    std::vector<std::string> expected = c.cleared ? kept : planted;
+    expected.insert(expected.end(), {"FONTS.sit", "fixed.sit"});
+    EXPECT_EQ(Sorted(file_system.NamesIn("/")), Sorted(expected)) << run.screen;
+  }
+}
+
+// The working folder is held from the start: renamed during the run, with a new folder made
+// under its old path, it still receives the output, and the new one nothing.
+TEST(RunOutputTest, TheOutputGoesToTheFolderTheRunStartedIn) {
+  struct Case {
+    const char* what;
+    Call after;  // the folder is moved right after the first call of this kind
+    int exit_code;
+  };
+  const Case kCases[] = {
+      {"moved during the copy", Call::kWriteAt, kExitSuccess},
+      // Before the output was looked for: the folder found under the path is the new one.
+      {"moved before the output was looked for", Call::kIdentity, kExitFailure},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    FakeFileSystem file_system;
+    file_system.AddDirectory("/work");
+    file_system.SetWorkingDirectory("/work");
+    file_system.AddFile("/work/FONTS.sit", Input());
+    file_system.AfterCall(c.after, 1, [&] {
+      file_system.MoveEntry("/work", "/moved");
+      file_system.AddDirectory("/work");
+    });
+    const Ending run = RunProgram(file_system);
+    EXPECT_EQ(run.exit_code, c.exit_code) << run.screen;
+    EXPECT_EQ(file_system.NamesIn("/work"), std::vector<std::string>{}) << "the new folder";
+    if (c.exit_code == kExitSuccess) {
+      EXPECT_TRUE(file_system.Contents("/moved/fixed.sit") == RepairedBytes(Input()));
+    } else {
+      EXPECT_TRUE(run.failure_screen) << run.screen;
+      EXPECT_EQ(file_system.NamesIn("/moved"), std::vector<std::string>{"FONTS.sit"});
+    }
+    EXPECT_EQ(file_system.open_descriptors(), 0);
   }
 }
 
@@ -231,11 +368,13 @@ TEST(RunOutputTest, AFolderThatTakesNoNewFileIsWrittenInPlace) {
     bool earlier;
     bool link;
     int exit_code;
+    bool second_name = false;  // the earlier fixed.sit is also /victim
   };
   const Case kCases[] = {
       {"an earlier fixed.sit", true, false, kExitSuccess},
       {"a link as fixed.sit", false, true, kExitFailure},
       {"no fixed.sit", false, false, kExitFailure},
+      {"a hard link as fixed.sit", false, false, kExitFailure, true},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
@@ -246,16 +385,81 @@ TEST(RunOutputTest, AFolderThatTakesNoNewFileIsWrittenInPlace) {
     file_system.AddFile("/victim", kVictim);
     if (c.earlier) file_system.AddFile("/work/fixed.sit", std::string(9000, 'o'));
     if (c.link) file_system.AddLink("/work/fixed.sit", "/victim");
+    if (c.second_name) file_system.AddHardLink("/work/fixed.sit", "/victim");
     file_system.SetMode("/work", 0555);
     const Ending run = RunProgram(file_system);
     EXPECT_EQ(run.exit_code, c.exit_code) << run.screen;
     EXPECT_EQ(file_system.Contents("/victim"), kVictim);
+    if (c.second_name) {
+      EXPECT_EQ(file_system.Contents("/work/fixed.sit"), kVictim) << "untouched";
+    }
     if (c.earlier) {
       EXPECT_TRUE(file_system.Contents("/work/fixed.sit") == RepairedBytes(Input()));
     } else {
       EXPECT_TRUE(run.failure_screen) << run.screen;
     }
   }
+}
+
+// A failure after writing in place has begun: the partial goes, and where the folder refuses
+// the delete it is emptied, so no part of a repair stays under the name.
+TEST(RunOutputTest, APartWrittenInPlaceIsDeletedOrElseEmptied) {
+  struct Case {
+    const char* what;
+    bool folder_takes_deletes;
+    bool emptying_fails;
+    std::optional<std::string> left;  // at fixed.sit
+    bool failure_screen;              // else the report of the failed delete
+  };
+  const Case kCases[] = {
+      {"the folder refuses the delete", false, false, std::string(), true},
+      {"the delete is refused and the emptying fails", false, true, std::nullopt, false},
+      {"the delete is refused by the disk", true, false, std::nullopt, true},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    FakeFileSystem file_system;
+    file_system.AddDirectory("/work");
+    file_system.SetWorkingDirectory("/work");
+    file_system.AddFile("/work/FONTS.sit", Input());
+    file_system.AddFile("/work/fixed.sit", std::string(9000, 'o'));
+    file_system.SetMode("/work", 0555);
+    // The disk fills after the first part is written.
+    file_system.FailCall(Call::kWriteAt, 2, ENOSPC);
+    if (c.folder_takes_deletes) {
+      file_system.AfterCall(Call::kWriteAt, 2, [&] { file_system.SetMode("/work", 0755); });
+    }
+    // The emptying when the file opened is Truncate #1.
+    if (c.emptying_fails) file_system.FailCall(Call::kTruncate, 2, EIO);
+    const Ending run = RunProgram(file_system);
+    EXPECT_EQ(run.exit_code, kExitFailure);
+    EXPECT_EQ(run.failure_screen, c.failure_screen) << run.screen;
+    if (c.left) {
+      EXPECT_EQ(file_system.Contents("/work/fixed.sit"), *c.left);
+    } else if (!c.emptying_fails) {
+      EXPECT_FALSE(file_system.Exists("/work/fixed.sit"));
+    } else {
+      EXPECT_NE(run.screen.find("Path/File access error"), std::string::npos) << run.screen;
+    }
+    EXPECT_EQ(file_system.open_descriptors(), 0);
+  }
+}
+
+// An earlier file that cannot be emptied is not written in place: a longer one would keep its
+// tail behind the repair.
+TEST(RunOutputTest, AnEarlierFileThatCannotBeEmptiedIsNotWrittenInPlace) {
+  FakeFileSystem file_system;
+  file_system.AddDirectory("/work");
+  file_system.SetWorkingDirectory("/work");
+  file_system.AddFile("/work/FONTS.sit", Input());
+  file_system.AddFile("/work/fixed.sit", std::string(9000, 'o'));
+  file_system.SetMode("/work", 0555);
+  file_system.FailCall(Call::kTruncate, 1, EIO);
+  const Ending run = RunProgram(file_system);
+  EXPECT_EQ(run.exit_code, kExitFailure);
+  EXPECT_TRUE(run.failure_screen) << run.screen;
+  EXPECT_EQ(file_system.Contents("/work/fixed.sit"), "") << "emptied as the failure screen does";
+  EXPECT_EQ(file_system.CallCount(Call::kWriteAt), 0);
 }
 
 // An input that shrinks while it is copied comes up short of its length: failure 62 on the
@@ -324,7 +528,8 @@ class RunOutputDeathTest : public testing::TempDirTest {
  protected:
   // Repairs FONTS on a fake disk laid over the test's folder, with no unnamed files there, and
   // raises `signal_number` right after the `nth` call of `call`. Every name the fake gives
-  // the output is made on the real disk too, where the handler removes it.
+  // the output is made on the real disk too, where the handler removes it through the real
+  // folder the fake holds.
   [[noreturn]] void RepairUntilSignal(Call call, int nth, int signal_number, bool unnamed) {
     InstallSignalHandlers();
     FakeFileSystem file_system;
@@ -332,6 +537,7 @@ class RunOutputDeathTest : public testing::TempDirTest {
     file_system.AddFile(dir_ / "FONTS.sit", Input());
     file_system.AddFile(dir_ / "fixed.sit", kEarlierOutput);
     file_system.set_unnamed_files(unnamed);
+    file_system.set_real_folders(true);
     const auto mirror = [&file_system, this] {
       const std::string& path = file_system.calls().back().path;
       if (file_system.calls().back().error == 0) {

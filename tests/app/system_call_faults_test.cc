@@ -131,8 +131,9 @@ enum class Step {
   kOutputClose,  // emptying the output
   kBinaryOpen,
   kCopy,
-  kEnd,     // the end step closes both files
-  kNaming,  // the end step names the complete output: link, close, rename
+  kEnd,     // the end step, after the title screen, closes both files
+  kLettingGo,  // the folder of the output, held from the start, is let go: nothing hangs on it
+  kNaming,  // the complete output takes its name before the title screen: link, close, rename
 };
 
 const int kErrors[] = {ENOSPC, EIO, EACCES, EMFILE};
@@ -168,6 +169,7 @@ int ExpectedNumber(Step step, Call call, int error, bool earlier_output) {
       {Step::kCopy, 61, 57, 75, 75},
       {Step::kEnd, 61, 57, 75, 75},
       {Step::kNaming, 61, 57, 75, 75},
+      {Step::kLettingGo, kNarrowed, kNarrowed, kNarrowed, kNarrowed},
   };
   for (const Row& row : kTable) {
     if (row.step != step) continue;
@@ -205,6 +207,7 @@ std::optional<ErrorSite> SiteOf(Step step) {
     case Step::kNaming:
       return ErrorSite::kTransfer;
     case Step::kWorkingDirectory:
+    case Step::kLettingGo:
       return std::nullopt;
   }
   return std::nullopt;
@@ -217,6 +220,7 @@ bool IsQuestion(Call call) { return call == Call::kDescribe || call == Call::kWr
 std::vector<Step> StepsOf(const std::vector<CallRecord>& calls) {
   std::vector<Step> steps(calls.size(), Step::kCopy);
   std::optional<Step> last_open;  // for the Identity that follows it
+  std::string folder;             // the one held for the output
   bool copied = false;
   for (std::size_t i = 0; i < calls.size(); ++i) {
     const CallRecord& call = calls[i];
@@ -231,10 +235,17 @@ std::vector<Step> StepsOf(const std::vector<CallRecord>& calls) {
       case Call::kCreateUnnamed:
       case Call::kCreateOpen:
       case Call::kOpenWriteNoFollow:
+      case Call::kLinkCount:
+        steps[i] = Step::kOutputOpen;
+        break;
+      case Call::kOpenFolder:
+        // Held from the start, and a failure to hold it is the output's.
+        folder = call.path;
         steps[i] = Step::kOutputOpen;
         break;
       case Call::kLinkOpenFile:
       case Call::kRename:
+      case Call::kFlushData:
         steps[i] = Step::kNaming;
         break;
       case Call::kIdentity:
@@ -246,7 +257,8 @@ std::vector<Step> StepsOf(const std::vector<CallRecord>& calls) {
         break;
       case Call::kClose:
         // The output's own descriptor is closed as it takes its name.
-        steps[i] = !copied                   ? Step::kOutputClose
+        steps[i] = call.path == folder       ? Step::kLettingGo
+                   : !copied                 ? Step::kOutputClose
                    : call.path == kInputPath ? Step::kEnd
                                              : Step::kNaming;
         break;
@@ -322,8 +334,9 @@ int ServicesFailure(const Walk& walk, Call call, int nth, int error) {
   try {
     if (walk.tail.empty()) ListFiles("*.sit", drive, output);
     RepairArchive(walk.tail.empty() ? "fonts" : walk.tail, files, run_output);
-    files.CloseFile({});
+    // As the program does it: named before the end step closes the files.
     run_output.Finish();
+    files.CloseFile({});
   } catch (const Failure& failure) {
     return failure.number();
   }
@@ -349,7 +362,8 @@ TEST_P(SystemCallFaultsTest, EveryCallFailingEndsSafely) {
   ASSERT_EQ(clean.CallCount(Call::kCreateUnnamed), 1);
   ASSERT_EQ(clean.CallCount(Call::kCreateOpen), walk.unnamed_files ? 0 : 1);
   ASSERT_EQ(clean.CallCount(Call::kLinkOpenFile), walk.unnamed_files ? 1 : 0);
-  ASSERT_EQ(clean.CallCount(Call::kRename), 1);
+  // Where no fixed.sit stands, the unnamed output is linked straight to that name.
+  ASSERT_EQ(clean.CallCount(Call::kRename), walk.earlier_output || !walk.unnamed_files ? 1 : 0);
   const std::vector<std::string> names_after = clean.NamesIn("/");
 
   for (std::size_t i = 0; i < calls.size(); ++i) {
@@ -381,15 +395,14 @@ TEST_P(SystemCallFaultsTest, EveryCallFailingEndsSafely) {
         EXPECT_EQ(run.exit_code(), kExitSuccess);
         testing::ExpectTitleScreen(testing::ViewOf(console));
         output = Output::kComplete;
-      } else if (steps[i] == Step::kEnd || steps[i] == Step::kNaming) {
-        // The end step traps nothing: the report. The output still takes its name after a
-        // failed close of the input, and never when its own naming failed.
+      } else if (steps[i] == Step::kEnd) {
+        // The end step, after the title screen, traps nothing: the report. The output took
+        // its name before.
         EXPECT_EQ(run.exit_code(), kExitFailure);
         EXPECT_NE(ReportRow(console, expected), 0) << DumpScreen(console);
-        output = steps[i] == Step::kEnd ? Output::kComplete
-                 : walk.earlier_output  ? Output::kEarlier
-                                        : Output::kNone;
+        output = Output::kComplete;
       } else {
+        // Failures up to the naming of the output, which comes before the title screen.
         EXPECT_EQ(run.exit_code(), kExitFailure);
         testing::ExpectFailureScreen(testing::ViewOf(console));
         // Nothing of this run's output ever took the name.
@@ -439,7 +452,8 @@ TEST(FailureScreenCleanUp, AFailureWhileRemovingTheOutputEndsInTheReport) {
     file_system.AfterCall(Call::kReadAt, 2, [&] {
       const int next = file_system.CallCount(c.call) + 1;
       file_system.FailCall(c.call, next, c.error, kEveryTime);
-      file_system.AfterCall(c.call, next + 2, [] {
+      // The input, the output and the output's folder: three closes at the most.
+      file_system.AfterCall(c.call, next + 3, [] {
         throw std::logic_error("the failure screen's clean-up runs again and again");
       });
     });

@@ -3,6 +3,9 @@
 
 #include <signal.h>
 #include <stdlib.h>
+#include <grp.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +19,7 @@
 
 #include "scenario.h"
 #include "support/build_platform.h"
+#include "support/small_disk.h"
 #include "support/temp_dir.h"
 #include "support/unnamed_output.h"
 #include "support/unprivileged_user.h"
@@ -67,18 +71,21 @@ std::vector<std::string> NewNames(const std::vector<std::string>& now,
 // The run's own private name, as a run of process `pid` gives it first.
 std::string PrivateName(pid_t pid) { return ".kelmar-" + std::to_string(pid) + "-1"; }
 
-// Runs started while it lives stop themselves at the named step.
-class PauseAt {
- public:
-  explicit PauseAt(const char* point) { setenv("KELMAR_PAUSE_AT", point, 1); }
-  ~PauseAt() { unsetenv("KELMAR_PAUSE_AT"); }
-  PauseAt(const PauseAt&) = delete;
-  PauseAt& operator=(const PauseAt&) = delete;
-};
+// Starts a repair of GOOD.SIT in `dir` that stops itself between the link of its output and
+// the rename over fixed.sit.
+pid_t StartPausedBeforeTheRename(const TempDir& dir) {
+  setenv("KELMAR_PAUSE_AT", "link-rename", 1);
+  const pid_t pid = StartWithoutTerminal({"good"}, dir.path());
+  unsetenv("KELMAR_PAUSE_AT");
+  return pid;
+}
+
+[[maybe_unused]] constexpr char kNoPausePoints[] = "needs a build with KELMAR_PAUSE_POINTS";
 
 // Whatever the moment of the kill, fixed.sit is the earlier file or the whole repair, and the
-// only entry a kill may add is the run's private name holding the whole repair, while
-// fixed.sit is still the earlier file.
+// only entries kills may add are the private names of killed runs, each holding the whole
+// repair, beside the earlier file; the next run that writes clears them, so one clean run at
+// the end leaves the folder as it was, with the repair.
 TEST(OutputE2e, KilledAtRandomPointsTheRunLeavesTheEarlierFileAndNoNewEntry) {
   TempDir dir;
   const std::string input = dir / "HUGE.SIT";
@@ -96,10 +103,12 @@ TEST(OutputE2e, KilledAtRandomPointsTheRunLeavesTheEarlierFileAndNoNewEntry) {
   std::mt19937 random(20261224);
   std::uniform_int_distribution<long> when(0, whole.count());
   const std::vector<std::string> names = NamesIn(dir.path());
-  for (int i = 0; i < 40; ++i) {
+  std::vector<std::string> killed_runs_names;
+  for (int i = 0; i < 60; ++i) {
     SCOPED_TRACE(i);
     WriteBytes(output, kEarlier);
     const pid_t pid = StartWithoutTerminal({"huge"}, dir.path());
+    killed_runs_names.push_back(PrivateName(pid));
     std::this_thread::sleep_for(std::chrono::microseconds(when(random)));
     kill(pid, SIGKILL);
     const ExitStatus status = WaitForExit(pid);
@@ -110,18 +119,24 @@ TEST(OutputE2e, KilledAtRandomPointsTheRunLeavesTheEarlierFileAndNoNewEntry) {
       EXPECT_FALSE(earlier) << "a success keeps its repair";
     }
     const std::vector<std::string> added = NewNames(NamesIn(dir.path()), names);
+    // A run that named its output cleared every dead run's name before.
+    if (!earlier) {
+      EXPECT_EQ(added, std::vector<std::string>{});
+    }
     for (const std::string& name : added) {
-      EXPECT_EQ(name, PrivateName(pid));
+      EXPECT_NE(std::find(killed_runs_names.begin(), killed_runs_names.end(), name),
+                killed_runs_names.end())
+          << name << " is no killed run's private name";
       // The portable build writes under that hidden name from the start, so a SIGKILL may
       // leave a part there; with an unnamed output the name is only ever the whole repair.
       if (kUnnamedOutput) {
-        EXPECT_TRUE(earlier) << "a private name left beside the new fixed.sit";
         EXPECT_TRUE(IsRepairOf(dir / name, input)) << name << " holds a part";
       }
-      fs::remove(dir / name);
     }
-    EXPECT_LE(added.size(), 1u);
   }
+  ASSERT_EQ(RunWithoutTerminal({"huge"}, dir.path(), {}).code, 0);
+  EXPECT_TRUE(IsRepairOf(output, input));
+  EXPECT_EQ(NamesIn(dir.path()), names) << "no hidden name left after one clean run";
 }
 
 // Killed in the one window no call can close, between the link to its private name and the
@@ -129,7 +144,7 @@ TEST(OutputE2e, KilledAtRandomPointsTheRunLeavesTheEarlierFileAndNoNewEntry) {
 // name, never a part.
 TEST(OutputE2e, KilledBetweenTheLinkAndTheRenameTheRunLeavesTheWholeRepairHidden) {
 #if !KELMAR_PAUSE_POINTS
-  GTEST_SKIP() << "needs a build with KELMAR_PAUSE_POINTS";
+  GTEST_SKIP() << kNoPausePoints;
 #endif
   if (!kUnnamedOutput) {
     GTEST_SKIP() << "the portable build's output has its hidden name from the start";
@@ -139,17 +154,45 @@ TEST(OutputE2e, KilledBetweenTheLinkAndTheRenameTheRunLeavesTheWholeRepairHidden
   WriteBytes(dir / "GOOD.SIT", input);
   WriteBytes(dir / "fixed.sit", kEarlier);
   const std::vector<std::string> names = NamesIn(dir.path());
-  pid_t pid = 0;
-  {
-    const PauseAt pause("link-rename");
-    pid = StartWithoutTerminal({"good"}, dir.path());
-  }
+  const pid_t pid = StartPausedBeforeTheRename(dir);
   ASSERT_TRUE(WaitForStop(pid)) << "the run ended without reaching the rename";
   kill(pid, SIGKILL);
   EXPECT_EQ(WaitForExit(pid).signal, SIGKILL);
   EXPECT_EQ(ReadBytes(dir / "fixed.sit"), kEarlier);
   EXPECT_EQ(NewNames(NamesIn(dir.path()), names), (std::vector<std::string>{PrivateName(pid)}));
   EXPECT_TRUE(ReadBytes(dir / PrivateName(pid)) == RepairedBytes(input));
+
+  // The next run that writes clears the dead run's name, and only names of dead runs of the
+  // same user: another user's, and one whose process still runs, stay.
+  const std::string foreign = ".kelmar-" + std::to_string(pid) + "-2";
+  WriteBytes(dir / foreign, "another user's");
+  ASSERT_EQ(chown((dir / foreign).c_str(), kUnprivilegedId, kUnprivilegedId), 0);
+  const std::string living = ".kelmar-" + std::to_string(getpid()) + "-1";
+  WriteBytes(dir / living, "a run that still runs");
+  ASSERT_EQ(RunWithoutTerminal({"good"}, dir.path(), {}).code, 0);
+  EXPECT_TRUE(ReadBytes(dir / "fixed.sit") == RepairedBytes(input));
+  std::vector<std::string> left = {foreign, living};
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(NewNames(NamesIn(dir.path()), names), left);
+}
+
+// Where no fixed.sit stands, the output is linked straight to that name: there is no step
+// between a link and a rename to stop at, and no name of the run's own at any moment.
+TEST(OutputE2e, WithNoEarlierFileTheOutputIsLinkedStraightToItsName) {
+#if !KELMAR_PAUSE_POINTS
+  GTEST_SKIP() << kNoPausePoints;
+#endif
+  TempDir dir;
+  const std::string input = PatternBytes(300'000);
+  WriteBytes(dir / "GOOD.SIT", input);
+  const pid_t pid = StartPausedBeforeTheRename(dir);
+  if (WaitForStop(pid)) {
+    ADD_FAILURE() << "the output took a private name first";
+    kill(pid, SIGKILL);
+    WaitForExit(pid);
+  }
+  EXPECT_TRUE(ReadBytes(dir / "fixed.sit") == RepairedBytes(input));
+  EXPECT_EQ(NamesIn(dir.path()), (std::vector<std::string>{"GOOD.SIT", "fixed.sit"}));
 }
 
 TEST(OutputE2e, EndingSignalsMidCopyLeaveTheEarlierFile) {
@@ -218,26 +261,174 @@ TEST(OutputE2e, AFixedSitLinkToAFileOutsideIsReplacedNotFollowed) {
   EXPECT_TRUE(ReadBytes(dir / "fixed.sit") == RepairedBytes(input));
 }
 
-// In a sticky shared folder another user's link may not be replaced by this user: the run
-// fails, the link's target is untouched, and no name of the run is left there.
-TEST(OutputE2e, AnotherUsersLinkInAStickyFolderIsNeitherFollowedNorLeftWithLitter) {
+// The run's folder renamed while it runs, and a new one made under the old path: the output
+// goes to the folder the run started in, and the new one receives nothing.
+TEST(OutputE2e, AFolderMovedDuringTheRunStillReceivesTheOutput) {
+#if !KELMAR_PAUSE_POINTS
+  GTEST_SKIP() << kNoPausePoints;
+#endif
   TempDir dir;
-  ASSERT_EQ(chmod(dir.path().c_str(), 01777), 0);
-  const std::string victim = dir / "mine.tex";
-  WriteBytes(victim, "the user's own file");
-  ASSERT_EQ(chown(victim.c_str(), kUnprivilegedId, kUnprivilegedId), 0);
-  ASSERT_EQ(chmod(victim.c_str(), 0644), 0);
-  WriteBytes(dir / "GOOD.SIT", PatternBytes(5000));
-  // Planted by root, the other user here.
-  fs::create_symlink(victim, dir / "fixed.sit");
-  const std::vector<std::string> names = NamesIn(dir.path());
+  const std::string work = dir / "WORK";
+  fs::create_directory(work);
+  const std::string input = PatternBytes(300'000);
+  WriteBytes(work + "/GOOD.SIT", input);
+  setenv("KELMAR_PAUSE_AT", "naming", 1);
+  const pid_t pid = StartWithoutTerminal({"good"}, work);
+  unsetenv("KELMAR_PAUSE_AT");
+  ASSERT_TRUE(WaitForStop(pid)) << "the run ended before it named its output";
+  fs::rename(work, dir / "MOVED");
+  fs::create_directory(work);
+  kill(pid, SIGCONT);
+  EXPECT_EQ(WaitForExit(pid).code, 0);
+  EXPECT_TRUE(ReadBytes(dir / "MOVED/fixed.sit") == RepairedBytes(input));
+  EXPECT_TRUE(fs::is_empty(work)) << "the folder made under the old path";
+}
+
+// Below a home of mode 0711, which its user may pass through but not list, the listing names
+// the folder by the DOS form of its own name, and the typed answer is repaired.
+TEST(OutputE2e, AnInteractiveRunBelowAFolderThatCannotBeListedWorks) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run as another user";
+  TempDir dir;
+  ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+  const std::string home = dir / "HOME";
+  fs::create_directory(home);
+  ASSERT_EQ(chmod(home.c_str(), 0711), 0);
+  const std::string work = home + "/Font Folder";
+  fs::create_directory(work);
+  ASSERT_EQ(chown(work.c_str(), kUnprivilegedId, kUnprivilegedId), 0);
+  const std::string input = PatternBytes(9000);
+  WriteBytes(work + "/FONTS.SIT", input);
+  PtyOptions options = InDirectory(work);
+  options.in_child = [] {
+    if (setgroups(0, nullptr) != 0 || setgid(kUnprivilegedId) != 0 ||
+        setuid(kUnprivilegedId) != 0) {
+      _exit(125);
+    }
+  };
+  PtySession session(options);
+  ASSERT_TRUE(session.WaitUntil([&] { return RowWith(session, kPrompt) != 0; }))
+      << session.Dump();
+  EXPECT_NE(RowWith(session, "\\HOME\\FONTFO~1"), 0) << session.Dump();
+  session.Send("fonts\r");
+  ExpectEnded(session, 0);
+  ExpectTitleScreen(session);
+  EXPECT_TRUE(ReadBytes(work + "/fixed.sit") == RepairedBytes(input));
+}
+
+// Where the unnamed output could be linked neither by descriptor (no privilege) nor through
+// /proc (its descriptors not there), the run knows it before the copy and writes under a hidden name from
+// the start: the repair is kept, not thrown away at the end.
+TEST(OutputE2e, WithNoWayToLinkTheUnnamedFileTheRepairIsStillMade) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to hide /proc and run as another user";
+  TempDir dir;
+  ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+  const std::string input = PatternBytes(9000);
+  WriteBytes(dir / "GOOD.SIT", input);
+  WriteBytes(dir / "fixed.sit", kEarlier);
+  const std::string program = ProgramPath();
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    // Its own mounts, with an empty folder over its descriptors in /proc (the rest of /proc
+    // stays, for the sanitizers), then no privilege at all.
+    const std::string descriptors = "/proc/" + std::to_string(getpid()) + "/fd";
+    if (unshare(CLONE_NEWNS) != 0 ||
+        mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount("tmpfs", descriptors.c_str(), "tmpfs", 0, nullptr) != 0) {
+      _exit(124);
+    }
+    if (setgroups(0, nullptr) != 0 || setgid(kUnprivilegedId) != 0 ||
+        setuid(kUnprivilegedId) != 0 || chdir(dir.path().c_str()) != 0) {
+      _exit(125);
+    }
+    setsid();
+    execl(program.c_str(), program.c_str(), "good", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  const ExitStatus status = WaitForExit(pid);
+  if (status.code == 124) GTEST_SKIP() << "cannot hide /proc here";
+  EXPECT_EQ(status.code, 0);
+  EXPECT_TRUE(ReadBytes(dir / "fixed.sit") == RepairedBytes(input));
+  EXPECT_EQ(NamesIn(dir.path()), (std::vector<std::string>{"GOOD.SIT", "fixed.sit"}));
+}
+
+// In a sticky shared folder another user's fixed.sit, a link or a file, may not be replaced by
+// this user: the run fails, what stands there and a link's target are untouched, and no name
+// of the run is left there.
+TEST(OutputE2e, AnotherUsersFixedSitInAStickyFolderIsNeitherFollowedNorLeftWithLitter) {
+  for (const bool link : {true, false}) {
+    SCOPED_TRACE(link ? "a link" : "a file");
+    TempDir dir;
+    ASSERT_EQ(chmod(dir.path().c_str(), 01777), 0);
+    const std::string victim = dir / "mine.tex";
+    WriteBytes(victim, "the user's own file");
+    ASSERT_EQ(chown(victim.c_str(), kUnprivilegedId, kUnprivilegedId), 0);
+    ASSERT_EQ(chmod(victim.c_str(), 0644), 0);
+    WriteBytes(dir / "GOOD.SIT", PatternBytes(5000));
+    // Planted by root, the other user here.
+    if (link) {
+      fs::create_symlink(victim, dir / "fixed.sit");
+    } else {
+      WriteBytes(dir / "fixed.sit", kEarlier);
+    }
+    const std::vector<std::string> names = NamesIn(dir.path());
+    const std::optional<int> code = RunAsUnprivilegedUser(
+        [&] { return WaitForExit(StartWithoutTerminal({"good"}, dir.path())).code; });
+    if (!code) GTEST_SKIP() << "needs root to run as another user";
+    EXPECT_EQ(*code, 1) << "the failure screen: the name cannot be taken";
+    EXPECT_EQ(ReadBytes(victim), "the user's own file");
+    EXPECT_EQ(fs::is_symlink(dir / "fixed.sit"), link);
+    if (!link) {
+      EXPECT_EQ(ReadBytes(dir / "fixed.sit"), kEarlier);
+    }
+    EXPECT_EQ(NamesIn(dir.path()), names);
+  }
+}
+
+// In a folder the user may not add to, a fixed.sit that is a second name of the user's own
+// private file (planted where links to others' files are not protected) is refused, never
+// written: the failure screen, and both names hold what they held.
+TEST(OutputE2e, AFixedSitWithASecondNameIsNotWrittenInPlace) {
+  TempDir outside;
+  TempDir dir;
+  for (const std::string& folder : {outside.path(), dir.path()}) {
+    ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
+  }
+  const std::string secret = outside / "secret";
+  WriteBytes(secret, "the user's private notes");
+  ASSERT_EQ(chown(secret.c_str(), kUnprivilegedId, kUnprivilegedId), 0);
+  ASSERT_EQ(chmod(secret.c_str(), 0600), 0);
+  ASSERT_EQ(link(secret.c_str(), (dir / "fixed.sit").c_str()), 0);
+  WriteBytes(dir / "GOOD.SIT", PatternBytes(7000));
   const std::optional<int> code = RunAsUnprivilegedUser(
       [&] { return WaitForExit(StartWithoutTerminal({"good"}, dir.path())).code; });
   if (!code) GTEST_SKIP() << "needs root to run as another user";
-  EXPECT_EQ(*code, 1) << "the one-line report: the name cannot be taken";
-  EXPECT_EQ(ReadBytes(victim), "the user's own file");
-  EXPECT_TRUE(fs::is_symlink(dir / "fixed.sit"));
-  EXPECT_EQ(NamesIn(dir.path()), names);
+  EXPECT_EQ(*code, 1) << "the failure screen";
+  EXPECT_EQ(ReadBytes(secret), "the user's private notes");
+  EXPECT_EQ(fs::hard_link_count(secret), 2u);
+}
+
+// A full disk in a folder the user may not add to: the earlier fixed.sit, written in place,
+// cannot be deleted when the copy fails, so it is emptied, and no part of the repair stays.
+TEST(OutputE2e, APartWrittenInPlaceOnAFullDiskIsEmptiedWhereItCannotBeDeleted) {
+  TempDir dir;
+  ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+  const std::string mount_point = dir / "FULL";
+  fs::create_directory(mount_point);
+  SmallDisk disk(mount_point, "64k");
+  if (!disk.mounted()) GTEST_SKIP() << disk.why();
+  ASSERT_EQ(chmod(mount_point.c_str(), 0755), 0);
+  const std::string input = PatternBytes(300'000);
+  WriteBytes(dir / "BIG.SIT", input);
+  const std::string output = mount_point + "/fixed.sit";
+  WriteBytes(output, kEarlier);
+  ASSERT_EQ(chown(output.c_str(), kUnprivilegedId, kUnprivilegedId), 0);
+  const std::optional<int> code = RunAsUnprivilegedUser(
+      [&] { return WaitForExit(StartWithoutTerminal({"..\\big"}, mount_point)).code; });
+  if (!code) GTEST_SKIP() << "needs root to run as another user";
+  EXPECT_EQ(*code, 1) << "the failure screen";
+  EXPECT_EQ(NamesIn(mount_point), (std::vector<std::string>{"fixed.sit"}));
+  EXPECT_EQ(fs::file_size(output), 0u) << "no part of the repair under the name";
 }
 
 // A folder the user may not add to: an earlier fixed.sit that the user may write is written in

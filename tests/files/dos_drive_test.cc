@@ -444,9 +444,61 @@ TEST(DosDrive, AFolderThatCannotBeListedNamesNothing) {
     const DosDrive drive(file_system);
     Listings listings;
     EXPECT_FALSE(drive.FindLinuxFile("Sub/Old Font.sit", listings).has_value());
-    // The working directory's alias needs its parent's names.
-    EXPECT_EQ(drive.CurrentDirectory('C'), std::nullopt);
+    // The working directory's alias needs its parent's names; a parent that may not be read
+    // leaves it the alias of its own name alone.
+    EXPECT_EQ(drive.CurrentDirectory('C'), "WORK\\LONGNA~1");
   }
+}
+
+// A parent that may be passed through but not listed: each part below it takes the DOS form
+// of its own name, upper case when it is an 8.3 name, else its alias numbered ~1.
+TEST(DosDrive, APartWhoseParentCannotBeListedTakesTheDosFormOfItsOwnName) {
+  struct Case {
+    std::string working_directory;
+    std::string dos_path;
+  };
+  const Case kCases[] = {
+      {"/home/user/Long Name", "HOME\\USER\\LONGNA~1"},
+      {"/home/user/Fonts", "HOME\\USER\\FONTS"},
+      {"/home/user/new.fonts.sit", "HOME\\USER\\NEWFON~1.SIT"},
+      {"/home/user/.cache", "HOME\\USER\\CACHE~1"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.working_directory);
+    testing::FakeFileSystem file_system;
+    file_system.AddDirectory(c.working_directory);
+    file_system.SetWorkingDirectory(c.working_directory);
+    // Passed through, not listed.
+    file_system.SetMode("/home/user", 0311);
+    const DosDrive drive(file_system);
+    EXPECT_EQ(drive.CurrentDirectory('C'), c.dos_path);
+  }
+  // A parent that cannot be reached for another reason still gives no DOS form.
+  testing::FakeFileSystem file_system;
+  file_system.AddDirectory("/work/Long Name");
+  file_system.SetWorkingDirectory("/work/Long Name");
+  file_system.FailCall(testing::Call::kListDirectory, 1, EIO);
+  EXPECT_EQ(DosDrive(file_system).CurrentDirectory('C'), std::nullopt);
+}
+
+// Another program's change to a listed folder within one tick of a coarse clock leaves its
+// time as it was; the folder's size still tells, and the next operation lists it again.
+TEST(DosDrive, AChangeWithinOneTickOfTheClockIsStillSeen) {
+  testing::FakeFileSystem file_system;
+  file_system.set_coarse_clock(true);
+  file_system.AddFile("/work/FONTS.SIT", "fonts");
+  file_system.AddFile("/work/OTHER.SIT", "other");
+  file_system.SetWorkingDirectory("/work");
+  const DosDrive drive(file_system);
+  Listings first;
+  ASSERT_TRUE(drive.FindDirectory(drive.Resolve("x"), first).ok());
+  ASSERT_TRUE(first.begin()->second->Find("FONTS.SIT").has_value());
+  file_system.MoveEntry("/work/FONTS.SIT", "/elsewhere/FONTS.SIT");
+  Listings next;
+  const SystemResult<DosDirectory*> again = drive.FindDirectory(drive.Resolve("x"), next);
+  ASSERT_TRUE(again.ok());
+  EXPECT_FALSE(again.value->Find("FONTS.SIT").has_value()) << "a stale listing";
+  EXPECT_TRUE(again.value->Find("OTHER.SIT").has_value());
 }
 
 TEST(DosDrive, AWorkingDirectoryRenamedAwayHasNoDosForm) {
@@ -455,7 +507,7 @@ TEST(DosDrive, AWorkingDirectoryRenamedAwayHasNoDosForm) {
   file_system.SetWorkingDirectory("/work/Long Name");
   // Renamed once its path is known, before its parent is listed.
   file_system.AfterCall(testing::Call::kWorkingDirectory, 1, [&] {
-    ASSERT_TRUE(file_system.Rename("/work/Long Name", "/work/Other Name").ok());
+    file_system.MoveEntry("/work/Long Name", "/work/Other Name");
   });
   const DosDrive drive(file_system);
   EXPECT_EQ(drive.CurrentDirectory('C'), std::nullopt);

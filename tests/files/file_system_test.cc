@@ -1,12 +1,21 @@
 #include "files/file_system.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <thread>
 #include <string>
 
 #include "failures/failure.h"
@@ -165,8 +174,12 @@ TEST_F(FileSystemTest, ReportsErrnoOfFailedCalls) {
   EXPECT_EQ(file_system.FreeSpace(dir_ / "missing").error, ENOENT);
   // A write that would follow a link is refused.
   std::filesystem::create_symlink("plain", dir_ / "link");
-  EXPECT_EQ(file_system.OpenWriteNoFollow(dir_ / "link").error, ELOOP);
-  EXPECT_EQ(file_system.OpenWriteNoFollow(dir_ / "missing").error, ENOENT);
+  const SystemResult<HeldFolder> folder = file_system.OpenFolder(dir_.path());
+  ASSERT_TRUE(folder.ok());
+  const FileHandle held(file_system, folder.value.fd);
+  EXPECT_EQ(file_system.OpenWriteNoFollow(held.fd(), "link").error, ELOOP);
+  EXPECT_EQ(file_system.OpenWriteNoFollow(held.fd(), "missing").error, ENOENT);
+  EXPECT_EQ(file_system.OpenFolder(dir_ / "plain").error, ENOTDIR);
 
   const SystemResult<int> opened = file_system.Open(dir_ / "plain", Access::kReadOnly);
   ASSERT_TRUE(opened.ok());
@@ -258,6 +271,82 @@ TEST(FailureForError, MapsErrnoByWhereItWasMet) {
 TEST(IsAccessRefusal, NarrowsOnlyForRefusedAccess) {
   for (int error : {EACCES, EPERM, EROFS, ETXTBSY, EAGAIN}) EXPECT_TRUE(IsAccessRefusal(error));
   for (int error : {ENOENT, EMFILE, EIO, EISDIR}) EXPECT_FALSE(IsAccessRefusal(error));
+}
+
+}  // namespace
+}  // namespace kelmar
+
+namespace kelmar {
+namespace {
+
+std::ptrdiff_t OpenDescriptors() {
+  return std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                       std::filesystem::directory_iterator());
+}
+
+TEST_F(FileSystemTest, ListingAFolderLeavesNoDescriptorOpen) {
+  WriteFile("plain", "x");
+  PosixFileSystem file_system;
+  const std::ptrdiff_t before = OpenDescriptors();
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_TRUE(file_system.ListDirectory(dir_.path()).ok());
+    EXPECT_EQ(file_system.ListDirectory(dir_ / "plain").error, ENOTDIR);
+  }
+  EXPECT_EQ(OpenDescriptors(), before);
+}
+
+// The first number in /proc/PID/syscall: the call the process is blocked in, or -1 when it is
+// running.
+long BlockedIn(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
+  long call = -1;
+  in >> call;
+  return in ? call : -1;
+}
+
+// Waits, for at most a minute, until `done` holds; gives whether it did.
+bool WaitFor(const std::function<bool()>& done) {
+  for (int i = 0; i < 60'000; ++i) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
+
+int signal_seen[2];
+
+TEST_F(FileSystemTest, ACallInterruptedByASignalIsMadeAgain) {
+  const std::string fifo = dir_ / "fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  ASSERT_EQ(pipe(signal_seen), 0);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    // A handler without SA_RESTART: the blocked open comes back with EINTR.
+    struct sigaction action {};
+    action.sa_handler = [](int) { (void)!write(signal_seen[1], "s", 1); };
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGUSR1, &action, nullptr);
+    PosixFileSystem file_system;
+    const SystemResult<int> opened = file_system.Open(fifo, Access::kReadOnly);
+    _exit(opened.ok() ? 0 : 1);
+  }
+  // Blocked in the open of the FIFO, which waits for a writer.
+  ASSERT_TRUE(WaitFor([&] { return BlockedIn(pid) == SYS_openat; }));
+  kill(pid, SIGUSR1);
+  char seen = 0;
+  ASSERT_EQ(read(signal_seen[0], &seen, 1), 1) << "the handler ran";
+  // Made again, the open waits once more; given up, the process ends.
+  int status = 0;
+  ASSERT_TRUE(WaitFor([&] {
+    return BlockedIn(pid) == SYS_openat || waitpid(pid, &status, WNOHANG) == pid;
+  }));
+  const int writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+  if (writer != -1) close(writer);
+  if (!WIFEXITED(status)) waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the interrupted open was given up";
+  close(signal_seen[0]);
+  close(signal_seen[1]);
 }
 
 }  // namespace

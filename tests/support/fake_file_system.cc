@@ -1,5 +1,8 @@
 #include "support/fake_file_system.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <deque>
@@ -120,6 +123,7 @@ struct FakeFileSystem::Node {
   std::int64_t modified = 0;  // a folder's: counts the changes of its entries
   SparseBytes contents;       // a file's bytes
   std::string target;         // a link's target
+  bool foreign = false;       // another user's
   // A folder's entries, in the order they were made: listings come in no sorted order.
   std::vector<std::pair<std::string, std::shared_ptr<Node>>> children;
 
@@ -186,6 +190,12 @@ const char* CallName(Call call) {
       return "LinkOpenFile";
     case Call::kRename:
       return "Rename";
+    case Call::kFlushData:
+      return "FlushData";
+    case Call::kLinkCount:
+      return "LinkCount";
+    case Call::kOpenFolder:
+      return "OpenFolder";
   }
   return "?";
 }
@@ -432,7 +442,11 @@ EntryAttributes FakeFileSystem::AttributesOf(const Node& node) const {
   if (node.kind == Kind::kFile) attributes.kind = EntryKind::kRegularFile;
   if (node.kind == Kind::kDirectory) attributes.kind = EntryKind::kDirectory;
   attributes.identity = {kDevice, node.inode};
-  attributes.modified = node.modified;
+  // A coarse clock gives a change in the same tick the same time.
+  attributes.modified = coarse_clock_ ? 0 : node.modified;
+  // As tmpfs measures a folder: by its entries.
+  attributes.size = node.kind == Kind::kDirectory ? 20 * node.children.size()
+                                                   : static_cast<std::uint64_t>(node.contents.size());
   return attributes;
 }
 
@@ -607,25 +621,67 @@ SystemResult<std::uint64_t> FakeFileSystem::FreeSpace(const std::string& directo
   });
 }
 
-SystemResult<int> FakeFileSystem::CreateUnnamed(const std::string& directory) {
-  return Perform<SystemResult<int>>(Call::kCreateUnnamed, directory, Access::kWriteOnly, [&] {
-    const Found found = Walk(directory, true);
-    if (found.node == nullptr) return Failed<int>(found.error);
-    if (found.node->kind != Kind::kDirectory) return Failed<int>(ENOTDIR);
+FakeFileSystem::Found FakeFileSystem::InFolder(int folder, const std::string& name) const {
+  Found found;
+  found.name = name;
+  const auto descriptor = descriptors_.find(folder);
+  if (descriptor == descriptors_.end()) {
+    found.error = EBADF;
+  } else if (descriptor->second.node->kind != Kind::kDirectory) {
+    found.error = ENOTDIR;
+  } else {
+    found.parent = descriptor->second.node;
+    found.node = found.parent->Find(name);
+    if (found.node == nullptr) found.error = ENOENT;
+  }
+  return found;
+}
+
+std::string FakeFileSystem::PathIn(int folder, const std::string& name) const {
+  const std::string path = PathOf(folder);
+  return path.empty() || path.back() != '/' ? path + "/" + name : path + name;
+}
+
+SystemResult<HeldFolder> FakeFileSystem::OpenFolder(const std::string& path) {
+  const std::string absolute = path == "."                            ? working_directory_
+                               : !path.empty() && path.front() == '/' ? path
+                                                                      : working_directory_ + "/" + path;
+  return Perform<SystemResult<HeldFolder>>(Call::kOpenFolder, absolute, {}, [&] {
+    const Found found = Walk(absolute, true);
+    if (found.node == nullptr) return Failed<HeldFolder>(found.error);
+    if (found.node->kind != Kind::kDirectory) return Failed<HeldFolder>(ENOTDIR);
+    int fd = -1;
+    if (real_folders_) {
+      fd = open(absolute.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+      if (fd == -1) return Failed<HeldFolder>(errno);
+      descriptors_[fd] = Descriptor{found.node, Access::kReadOnly, absolute};
+    } else {
+      fd = NewDescriptor(found.node, Access::kReadOnly, absolute);
+    }
+    if (fd == -1) return Failed<HeldFolder>(EMFILE);
+    return Succeeded(HeldFolder{fd, FileIdentity{kDevice, found.node->inode}});
+  });
+}
+
+SystemResult<int> FakeFileSystem::CreateUnnamed(int folder) {
+  return Perform<SystemResult<int>>(Call::kCreateUnnamed, PathOf(folder), Access::kWriteOnly, [&] {
+    const Found found = InFolder(folder, ".");
+    if (found.parent == nullptr) return Failed<int>(found.error);
     if (!unnamed_files_) return Failed<int>(EOPNOTSUPP);
     if (read_only_) return Failed<int>(EROFS);
-    if ((found.node->mode & kOwnerWrite) == 0) return Failed<int>(EACCES);
+    if ((found.parent->mode & kOwnerWrite) == 0) return Failed<int>(EACCES);
     // In no folder: it goes with its last descriptor.
     const int fd = NewDescriptor(MakeNode(Kind::kFile, kCreatedMode), Access::kWriteOnly,
-                                 directory + "/(unnamed)");
+                                 PathIn(folder, "(unnamed)"));
     if (fd == -1) return Failed<int>(EMFILE);
     return Succeeded(fd);
   });
 }
 
-SystemResult<int> FakeFileSystem::CreateOpen(const std::string& path) {
+SystemResult<int> FakeFileSystem::CreateOpen(int folder, const std::string& name) {
+  const std::string path = PathIn(folder, name);
   return Perform<SystemResult<int>>(Call::kCreateOpen, path, Access::kWriteOnly, [&] {
-    const Found found = Walk(path, false);
+    const Found found = InFolder(folder, name);
     if (found.node != nullptr) return Failed<int>(EEXIST);
     if (found.parent == nullptr) return Failed<int>(found.error);
     if (read_only_) return Failed<int>(EROFS);
@@ -638,9 +694,10 @@ SystemResult<int> FakeFileSystem::CreateOpen(const std::string& path) {
   });
 }
 
-SystemResult<int> FakeFileSystem::OpenWriteNoFollow(const std::string& path) {
+SystemResult<int> FakeFileSystem::OpenWriteNoFollow(int folder, const std::string& name) {
+  const std::string path = PathIn(folder, name);
   return Perform<SystemResult<int>>(Call::kOpenWriteNoFollow, path, Access::kWriteOnly, [&] {
-    const Found found = Walk(path, false);
+    const Found found = InFolder(folder, name);
     if (found.node == nullptr) return Failed<int>(found.error);
     if (found.node->kind == Kind::kLink) return Failed<int>(ELOOP);
     if (found.node->kind == Kind::kDirectory) return Failed<int>(EISDIR);
@@ -653,11 +710,16 @@ SystemResult<int> FakeFileSystem::OpenWriteNoFollow(const std::string& path) {
   });
 }
 
-SystemStatus FakeFileSystem::LinkOpenFile(int fd, const std::string& path) {
-  return Perform<SystemStatus>(Call::kLinkOpenFile, path, {}, [&] {
+bool FakeFileSystem::CanNameUnnamed(int fd) {
+  return descriptors_.count(fd) != 0 && unnamed_linkable_;
+}
+
+SystemStatus FakeFileSystem::LinkOpenFile(int fd, int folder, const std::string& name) {
+  return Perform<SystemStatus>(Call::kLinkOpenFile, PathIn(folder, name), {}, [&] {
     const auto descriptor = descriptors_.find(fd);
     if (descriptor == descriptors_.end()) return SystemStatus{EBADF};
-    const Found found = Walk(path, false);
+    if (!unnamed_linkable_) return SystemStatus{ENOENT};
+    const Found found = InFolder(folder, name);
     if (found.node != nullptr) return SystemStatus{EEXIST};
     if (found.parent == nullptr) return SystemStatus{found.error};
     if (read_only_) return SystemStatus{EROFS};
@@ -667,25 +729,85 @@ SystemStatus FakeFileSystem::LinkOpenFile(int fd, const std::string& path) {
   });
 }
 
-SystemStatus FakeFileSystem::Rename(const std::string& from, const std::string& to) {
-  return Perform<SystemStatus>(Call::kRename, from + " -> " + to, {}, [&] {
-    const Found source = Walk(from, false);
-    if (source.node == nullptr) return SystemStatus{source.error};
-    const Found target = Walk(to, false);
-    if (target.parent == nullptr) return SystemStatus{target.error};
-    if (target.node != nullptr && target.node->kind == Kind::kDirectory) {
-      return SystemStatus{EISDIR};
-    }
+SystemStatus FakeFileSystem::Rename(int folder, const std::string& from, const std::string& to) {
+  return Perform<SystemStatus>(
+      Call::kRename, PathIn(folder, from) + " -> " + PathIn(folder, to), {}, [&] {
+        const Found source = InFolder(folder, from);
+        if (source.node == nullptr) return SystemStatus{source.error};
+        const Found target = InFolder(folder, to);
+        if (target.parent == nullptr) return SystemStatus{target.error};
+        if (target.node != nullptr && target.node->kind == Kind::kDirectory) {
+          return SystemStatus{EISDIR};
+        }
+        if (read_only_) return SystemStatus{EROFS};
+        if ((source.parent->mode & kOwnerWrite) == 0) return SystemStatus{EACCES};
+        if (target.node == source.node) return SystemStatus{};
+        std::shared_ptr<Node> node = source.node;
+        source.parent->Remove(source.name);
+        target.parent->Put(target.name, std::move(node));
+        return SystemStatus{};
+      });
+}
+
+SystemStatus FakeFileSystem::UnlinkIn(int folder, const std::string& name) {
+  return Perform<SystemStatus>(Call::kUnlink, PathIn(folder, name), {}, [&] {
+    const Found found = InFolder(folder, name);
+    if (found.node == nullptr) return SystemStatus{found.error};
+    if (found.node->kind == Kind::kDirectory) return SystemStatus{EISDIR};
     if (read_only_) return SystemStatus{EROFS};
-    if ((source.parent->mode & kOwnerWrite) == 0 || (target.parent->mode & kOwnerWrite) == 0) {
-      return SystemStatus{EACCES};
-    }
-    if (target.node == source.node) return SystemStatus{};
-    std::shared_ptr<Node> node = source.node;
-    source.parent->Remove(source.name);
-    target.parent->Put(target.name, std::move(node));
+    if ((found.parent->mode & kOwnerWrite) == 0) return SystemStatus{EACCES};
+    found.parent->Remove(found.name);
     return SystemStatus{};
   });
 }
+
+void FakeFileSystem::MoveEntry(const std::string& from, const std::string& to) {
+  const Found source = Walk(from, false);
+  std::shared_ptr<Node> node = source.node;
+  source.parent->Remove(source.name);
+  Place(to, std::move(node));
+}
+
+SystemStatus FakeFileSystem::FlushData(int fd) {
+  return Perform<SystemStatus>(Call::kFlushData, PathOf(fd), {}, [&] {
+    if (descriptors_.find(fd) == descriptors_.end()) return SystemStatus{EBADF};
+    return SystemStatus{};
+  });
+}
+
+namespace {
+
+// The names below `folder` that stand for `node`.
+template <typename Node>
+std::uint64_t NamesFor(const Node& folder, const Node* node) {
+  std::uint64_t names = 0;
+  for (const auto& [name, child] : folder.children) {
+    if (child.get() == node) ++names;
+    if (!child->children.empty()) names += NamesFor(*child, node);
+  }
+  return names;
+}
+
+}  // namespace
+
+SystemResult<std::uint64_t> FakeFileSystem::LinkCount(int fd) {
+  return Perform<SystemResult<std::uint64_t>>(Call::kLinkCount, PathOf(fd), {}, [&] {
+    const auto found = descriptors_.find(fd);
+    if (found == descriptors_.end()) return Failed<std::uint64_t>(EBADF);
+    return Succeeded(NamesFor(*root_, found->second.node.get()));
+  });
+}
+
+bool FakeFileSystem::IsOwnRegularFile(int folder, const std::string& name) {
+  const Found found = InFolder(folder, name);
+  return found.node != nullptr && found.node->kind == Kind::kFile && !found.node->foreign;
+}
+
+bool FakeFileSystem::ProcessGone(int pid) {
+  return pid != getpid() && std::find(running_processes_.begin(), running_processes_.end(),
+                                      pid) == running_processes_.end();
+}
+
+void FakeFileSystem::SetForeign(const std::string& path) { Walk(path, false).node->foreign = true; }
 
 }  // namespace kelmar::testing

@@ -33,8 +33,11 @@ enum class Call {
   kOpenWriteNoFollow,
   kLinkOpenFile,
   kRename,
+  kFlushData,
+  kLinkCount,
+  kOpenFolder,
 };
-constexpr int kCallKinds = static_cast<int>(Call::kRename) + 1;
+constexpr int kCallKinds = static_cast<int>(Call::kOpenFolder) + 1;
 
 /// "Open", "ReadAt", ... for messages.
 const char* CallName(Call call);
@@ -74,6 +77,12 @@ class FakeFileSystem : public FileSystem {
   /// A FIFO: neither a file nor a folder.
   void AddSpecial(const std::string& path);
   void SetMode(const std::string& path, unsigned mode);
+  /// Moves the entry `from` to `to`, as another program's rename would; not a call.
+  void MoveEntry(const std::string& from, const std::string& to);
+  /// The entry `path` (not followed) belongs to another user.
+  void SetForeign(const std::string& path);
+  /// A process `pid` runs; every other one, but the test's own, is gone.
+  void AddRunningProcess(int pid) { running_processes_.push_back(pid); }
   /// Cuts the file or grows it with zeros, as ftruncate does; the zeros take no memory.
   void SetSize(const std::string& path, std::int64_t size);
   void SetBirthTime(const std::string& path, std::int64_t nanoseconds);
@@ -83,6 +92,14 @@ class FakeFileSystem : public FileSystem {
   void set_birth_times_kept(bool kept) { birth_times_kept_ = kept; }
   /// As if mounted read-only: every change is EROFS, and nothing is writable.
   void set_read_only(bool read_only) { read_only_ = read_only; }
+  /// OpenFolder holds the real folder of the same path as well, under the descriptor number
+  /// it gives: code that reaches the disk itself by that number (a signal handler) finds it.
+  void set_real_folders(bool real) { real_folders_ = real; }
+  /// As if unnamed files could be made but never linked (no /proc, no privilege): CanNameUnnamed
+  /// says so, and LinkOpenFile of one gives ENOENT.
+  void set_unnamed_linkable(bool linkable) { unnamed_linkable_ = linkable; }
+  /// As if every change fell in one tick of a coarse clock: folders never change their time.
+  void set_coarse_clock(bool coarse) { coarse_clock_ = coarse; }
   /// As if the file system could not make unnamed files: CreateUnnamed gives EOPNOTSUPP.
   void set_unnamed_files(bool kept) { unnamed_files_ = kept; }
 
@@ -130,11 +147,18 @@ class FakeFileSystem : public FileSystem {
   SystemStatus Close(int fd) override;
   SystemStatus Unlink(const std::string& path) override;
   SystemResult<std::uint64_t> FreeSpace(const std::string& directory) override;
-  SystemResult<int> CreateUnnamed(const std::string& directory) override;
-  SystemResult<int> CreateOpen(const std::string& path) override;
-  SystemResult<int> OpenWriteNoFollow(const std::string& path) override;
-  SystemStatus LinkOpenFile(int fd, const std::string& path) override;
-  SystemStatus Rename(const std::string& from, const std::string& to) override;
+  SystemResult<HeldFolder> OpenFolder(const std::string& path) override;
+  SystemResult<int> CreateUnnamed(int folder) override;
+  SystemResult<int> CreateOpen(int folder, const std::string& name) override;
+  SystemResult<int> OpenWriteNoFollow(int folder, const std::string& name) override;
+  bool CanNameUnnamed(int fd) override;
+  SystemStatus LinkOpenFile(int fd, int folder, const std::string& name) override;
+  SystemStatus Rename(int folder, const std::string& from, const std::string& to) override;
+  SystemStatus UnlinkIn(int folder, const std::string& name) override;
+  SystemStatus FlushData(int fd) override;
+  SystemResult<std::uint64_t> LinkCount(int fd) override;
+  bool IsOwnRegularFile(int folder, const std::string& name) override;
+  bool ProcessGone(int pid) override;
 
  private:
   enum class Kind { kFile, kDirectory, kLink, kSpecial };
@@ -155,6 +179,11 @@ class FakeFileSystem : public FileSystem {
   template <typename Result, typename Work>
   Result Perform(Call call, std::string path, std::optional<Access> access, Work work);
   std::string PathOf(int fd) const;
+  // The entry `name` of the folder that `folder` holds; `name` "." is the folder itself, as
+  // the parent with no node.
+  Found InFolder(int folder, const std::string& name) const;
+  // The path of `name` in the folder that `folder` was opened by.
+  std::string PathIn(int folder, const std::string& name) const;
   EntryAttributes AttributesOf(const Node& node) const;
 
   // Follows `path` from the root or the working directory; the last part's link is followed
@@ -173,9 +202,13 @@ class FakeFileSystem : public FileSystem {
   bool read_only_ = false;
   bool birth_times_kept_ = true;
   bool unnamed_files_ = true;
+  bool real_folders_ = false;
+  bool unnamed_linkable_ = true;
+  bool coarse_clock_ = false;
   std::uint64_t next_inode_ = 2;
   std::int64_t next_birth_ = 1'000'000'000;
   std::map<int, Descriptor> descriptors_;
+  std::vector<int> running_processes_;
   std::vector<CallRecord> calls_;
   int counts_[kCallKinds] = {};
   std::vector<Fault> faults_[kCallKinds];
