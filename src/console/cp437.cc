@@ -54,7 +54,7 @@ struct ByteOfCharacter {
 };
 constexpr std::array<ByteOfCharacter, kTableBytes - 1> kByteOfCharacter = [] {
   std::array<ByteOfCharacter, kTableBytes - 1> table{};
-  for (int byte = 1; byte < kTableBytes; ++byte) {
+  for (std::size_t byte = 1; byte < kTableBytes; ++byte) {
     table[byte - 1] = {kUnicode[byte], static_cast<std::uint8_t>(byte)};
   }
   std::sort(table.begin(), table.end(), [](const ByteOfCharacter& a, const ByteOfCharacter& b) {

@@ -540,9 +540,9 @@ TEST(DosDrive, AnEntryKeepsWhatItIsWhenTheRunRemovesAnother) {
     if (extra == 0) {
       for (const char* name : {"A.SIT", "B", "C.SIT", "D"}) ASSERT_TRUE(directory->Find(name));
     } else {
-      ASSERT_EQ(directory->Matching("*.*").size(), 4u + extra);
+      ASSERT_EQ(directory->Matching("*.*").size(), static_cast<std::size_t>(4 + extra));
     }
-    const std::size_t described = file_system.CallCount(testing::Call::kDescribe);
+    const int described = file_system.CallCount(testing::Call::kDescribe);
     for (const char* removed : {"a.sit", "c.sit"}) {
       file_system.Unlink(std::string("/w/") + removed);
       directory->Removed(removed);

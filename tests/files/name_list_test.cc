@@ -13,7 +13,7 @@ TEST(NameList, KeepsEachNameWholeAcrossItsBlocks) {
   // every byte, and an empty one.
   std::vector<std::string> names;
   for (int i = 0; i < 6000; ++i) names.push_back("Times New Roman " + std::to_string(i) + ".sit");
-  for (const std::size_t length : {254, 255, 256, 1000, 65000}) names.emplace_back(length, 'x');
+  for (const std::size_t length : {254u, 255u, 256u, 1000u, 65000u}) names.emplace_back(length, 'x');
   std::string bytes;
   for (int b = 1; b < 256; ++b) bytes += static_cast<char>(b);
   names.push_back(bytes);
