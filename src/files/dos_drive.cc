@@ -304,6 +304,22 @@ SystemResult<DosDirectory*> DosDrive::Listed(const std::string& path, Listings& 
   return result;
 }
 
+std::optional<std::string> DosDrive::PassThrough(const std::string& path,
+                                                 const std::string& part) const {
+  // The Linux name is UTF-8; the part is code page 437.
+  std::string typed;
+  for (char c : part) AppendCp437AsUtf8(static_cast<std::uint8_t>(c), typed);
+  std::string lower = typed;
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  for (const std::string& name : {typed, lower}) {
+    std::string candidate = JoinPath(path, name);
+    if (file_system_.Describe(candidate).kind == EntryKind::kDirectory) return candidate;
+  }
+  return std::nullopt;
+}
+
 SystemResult<DosDirectory*> DosDrive::FindDirectory(const FullName& full,
                                                     Listings& listings) const {
   SystemResult<DosDirectory*> result;
@@ -328,7 +344,15 @@ SystemResult<DosDirectory*> DosDrive::FindDirectory(const FullName& full,
   }
   for (std::size_t i = first_part; i < parts.size(); ++i) {
     const SystemResult<DosDirectory*> directory = Listed(path, listings);
-    if (!directory.ok()) return directory;
+    if (!directory.ok()) {
+      // A folder that may be passed through but not read (0711, as homes often are): its
+      // entry is the one named as typed, or as typed in lower case.
+      const std::optional<std::string> through =
+          directory.error == EACCES ? PassThrough(path, parts[i]) : std::nullopt;
+      if (!through) return directory;
+      path = *through;
+      continue;
+    }
     const std::optional<DosEntry> entry = directory.value->Find(parts[i]);
     if (!entry || !entry->is_directory()) {
       result.error = entry ? ENOTDIR : ENOENT;

@@ -138,7 +138,8 @@ class DosDrive {
   /// The directory that holds the last part of `full`, reached into `listings`. A relative name
   /// is followed from the working directory, so the directories above it are not listed. A
   /// directory on the way that is missing gives ENOENT, one that is no directory ENOTDIR;
-  /// others the errno of listing it. Hidden directories may stand on the way.
+  /// others the errno of listing it. Hidden directories may stand on the way, and so may one
+  /// that cannot be listed, through the entry named as typed or in lower case.
   SystemResult<DosDirectory*> FindDirectory(const FullName& full, Listings& listings) const;
 
   /// A name as a Linux path: relative to the working directory unless it begins with "/" or
@@ -161,6 +162,9 @@ class DosDrive {
   // The directory at `path`, listed once in the run: a later operation checks with one
   // Describe that it is still the same and unchanged, and lists it again only when not.
   SystemResult<DosDirectory*> Listed(const std::string& path, Listings& listings) const;
+  // The directory `part` (a DOS name) of a directory at `path` that cannot be listed: the
+  // Linux path of the entry named `part`, or `part` in lower case, when it is a directory.
+  std::optional<std::string> PassThrough(const std::string& path, const std::string& part) const;
 
   FileSystem& file_system_;
   mutable std::optional<WorkingDirectory> working_;

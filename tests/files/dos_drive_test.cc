@@ -481,6 +481,42 @@ TEST(DosDrive, APartWhoseParentCannotBeListedTakesTheDosFormOfItsOwnName) {
   EXPECT_EQ(DosDrive(file_system).CurrentDirectory('C'), std::nullopt);
 }
 
+// A typed name that passes through a folder that cannot be listed finds the entry named as
+// typed, or as typed in lower case; any other spelling is not guessed.
+TEST(DosDrive, ATypedNameFindsItsWayThroughAFolderThatCannotBeListed) {
+  struct Case {
+    const char* typed;
+    std::optional<std::string> directory;  // the Linux path reached, or nothing
+  };
+  const Case kCases[] = {
+      {"C:\\HOME\\USER\\FONTS\\OLD.SIT", "/home/user/fonts"},
+      {"C:\\HOME\\USER\\WORK\\OLD.SIT", "/home/user/WORK"},
+      {"..\\WORK\\NEW\\OLD.SIT", "/home/user/WORK/new"},
+      {"C:\\HOME\\USER\\FONTS\\DEEP\\OLD.SIT", "/home/user/fonts/Deep"},
+      {"C:\\HOME\\USER\\MIXED\\OLD.SIT", std::nullopt},  // "Mixed" is neither spelling
+      {"C:\\HOME\\USER\\NOTES\\OLD.SIT", std::nullopt},  // a file, not a folder
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.typed);
+    testing::FakeFileSystem file_system;
+    file_system.AddFile("/home/user/fonts/Deep/old.sit");
+    file_system.AddFile("/home/user/WORK/new/old.sit");
+    file_system.AddFile("/home/user/Mixed/old.sit");
+    file_system.AddFile("/home/user/notes");
+    file_system.SetWorkingDirectory("/home/user/fonts");
+    file_system.SetMode("/home/user", 0311);
+    const DosDrive drive(file_system);
+    Listings listings;
+    const SystemResult<DosDirectory*> found = drive.FindDirectory(drive.Resolve(c.typed), listings);
+    if (c.directory) {
+      ASSERT_TRUE(found.ok()) << found.error;
+      EXPECT_EQ(found.value->PathOf("old.sit"), *c.directory + "/old.sit");
+    } else {
+      EXPECT_EQ(found.error, EACCES) << "the folder's own refusal";
+    }
+  }
+}
+
 // Another program's change to a listed folder within one tick of a coarse clock leaves its
 // time as it was; the folder's size still tells, and the next operation lists it again.
 TEST(DosDrive, AChangeWithinOneTickOfTheClockIsStillSeen) {
