@@ -43,6 +43,10 @@ TEST(CaseVariants, EverySpellingThatFoldsAlike) {
   EXPECT_EQ(CaseVariants("\xC3\x87", 16), (Spellings{"\xC3\x87", "\xC3\xA7"}));  // Ç ç: byte 128
   EXPECT_EQ(CaseVariants("\x81", 16), (Spellings{"\x81"}));                      // a stray byte
   EXPECT_EQ(CaseVariants("_-1", 16), (Spellings{"_-1"}));
+  // The ends of both letter ranges, and the bytes just past them.
+  EXPECT_EQ(CaseVariants("Az", 16), (Spellings{"Az", "AZ", "az", "aZ"}));
+  EXPECT_EQ(CaseVariants("Za", 16), (Spellings{"Za", "ZA", "za", "zA"}));
+  EXPECT_EQ(CaseVariants("@[`{", 16), (Spellings{"@[`{"}));
   EXPECT_EQ(CaseVariants("", 16), (Spellings{""}));
   EXPECT_EQ(CaseVariants("abcd", 16).size(), 16u);
   EXPECT_TRUE(CaseVariants("abcde", 16).empty()) << "more than the limit";
