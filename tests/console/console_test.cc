@@ -44,6 +44,22 @@ TEST(Console, LineEndOnTheLastTextRowScrollsAndKeepsTheFunctionKeyLine) {
   EXPECT_EQ(s.console.scroll_count(), 1u);
 }
 
+// A line end on row 25, below the text area, is taken from row 24: the text area scrolls and
+// row 25 keeps what was written there.
+TEST(Console, LineEndOnRow25ScrollsTheTextAreaAndLeavesRow25) {
+  Screen s;
+  s.console.LocateCursor(24, 1);
+  s.Write("row 24");
+  s.console.LocateCursor(25, 1);
+  s.Write("row 25\r");
+  EXPECT_EQ(s.console.RowText(23), Padded("row 24"));
+  EXPECT_EQ(s.console.RowText(24), kBlankRow);
+  EXPECT_EQ(s.console.RowText(25), Padded("row 25"));
+  EXPECT_EQ(s.console.cursor().row, 24);
+  EXPECT_EQ(s.console.cursor().column, 1);
+  EXPECT_EQ(s.console.scroll_count(), 1u);
+}
+
 TEST(Console, FunctionKeyLine) {
   Screen s;
   s.console.LocateCursor(3, 7);
